@@ -30,6 +30,13 @@ wine_session_start() {
     done
   fi
 
+  # A prefix made before 32-bit Wine was installed cannot start any program once it is:
+  # the 32-bit loader then needs the prefix's syswow64 folder. Such a prefix is made anew.
+  if [ -x /usr/lib/wine/wine ] && [ -f "$WINEPREFIX/system.reg" ] &&
+    [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
