@@ -7,6 +7,7 @@
 
 #include "link/request_batch.h"
 #include "platform/fake/fake_kernel.h"
+#include "tests/support/in_process_module.h"
 #include "weather/exchange.h"
 
 namespace {
@@ -20,15 +21,15 @@ void BM_StationRefreshExchange(benchmark::State& state) {
     std::memcpy(space.Bytes + AREA_RUNWAY_REPLY, "EGLL", 4);
 
     FakeKernelReset();
-    ResetExchangeState();
-    FakeAttachModule(SIMULATOR, &space);
+    Exchange = ExchangeState{};
+    AttachInProcessModule(SIMULATOR, &space);
     LinkOpen(SIMULATOR, 32700, 2000);
-    std::memcpy(Request.Bytes + SRQ_ICAO, "EGLL", 4);
+    std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, "EGLL", 4);
 
     for (auto _ : state) {
         QueueRefreshRequests(MODE_STATION);
         if (!LinkProcess()) state.SkipWithError("exchange failed");
-        benchmark::DoNotOptimize(CurrentBlock.Bytes[OFS_TIMESTAMP]);
+        benchmark::DoNotOptimize(Exchange.CurrentBlock.Bytes[OFS_TIMESTAMP]);
     }
     LinkClose();
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "display/app_state.h"
+#include "display/shell.h"
 #include "display/weather_lists.h"
 #include "platform/ui.h"
 
@@ -24,6 +24,6 @@ void ShowError(WindowHandle owner, int32_t code, const char* text) {
 
     // The box took the keyboard focus; hand it back to the list the user worked in.
     // Busy is read only now: a refresh may have started during the box's own loop.
-    if (CurrentList < 0 || CurrentList >= LIST_COUNT || Busy) return;
-    FocusListRow(CurrentList);
+    if (!IsListKind(Shell.CurrentList) || Shell.Busy) return;
+    FocusListRow(Shell.CurrentList);
 }

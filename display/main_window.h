@@ -1,31 +1,21 @@
-// The main window's logic: creation, layout, commands, list keys, start-up after
-// the window is shown, and the close sequence. The window layer translates its
-// messages into these calls.
+// The main window's logic: creation, layout, commands, list keys and the dispatch of list
+// actions, start-up after the window is shown, and the close sequence. The window layer
+// translates its messages into these calls.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/kernel.h"
+#include "weather/list_kind.h"
 
-extern const char* const MAIN_WINDOW_CLASS;  // "Nimbrel"
-extern const char* const BASE_TITLE;         // "Cumora"
-extern const char* const PLACEMENT_KEY;      // "MainWindow"
-constexpr int32_t MAIN_WINDOW_WIDTH = 905;
-constexpr int32_t MAIN_WINDOW_HEIGHT = 594;
 constexpr int32_t VK_TAB_KEY = 9;
 constexpr int32_t VK_ENTER_KEY = 13;
 constexpr int32_t VK_INSERT_KEY = 45;
 constexpr int32_t VK_DELETE_KEY = 46;
 
-extern int32_t BaseTitleLength;  // characters of BASE_TITLE, recorded before the window exists
-
-// Sets "&Refresh" and "Clear &All" enabled (true) or grayed (false).
-void EnableWeatherCommands(WindowHandle mainWindow, bool enabled);
-
-// Start-up: records the base title length (before the window is created).
-void RecordBaseTitle();
-// Creation of the main window: lists, current list, menu states, timers.
-// Returns 0, or -1 when a list could not be made (the creation must then fail).
+// Creation of the main window: lists, current list, menu states, timers, and the link's
+// failure reporter. Returns 0, or -1 when a list could not be made (the creation must
+// then fail).
 int32_t MainWindowCreated(WindowHandle window);
 // After the window is shown: the stored placement, then the first refresh.
 void MainWindowShown();
@@ -39,5 +29,10 @@ bool MainWindowCommand(uintptr_t commandParameter);
 // A key-down notification from a child list.
 void MainWindowListKey(WindowHandle sender, int32_t virtualKey);
 
-// The modal about box; provided by the window layer.
-void RunAboutBox();
+// The one entry of every list action. list: a ListKind, or LIST_CURRENT. Select gives the
+// list the keyboard focus and marks its focused row; Edit, Insert and Delete go on to the
+// edit controller, and the shell then closes the action (timer, Busy, focus).
+void EditListEntry(ListKind list, EditAction action);
+
+// Every owner of process-wide state back to its start (the link closed first): for tests.
+void ResetProgramState();

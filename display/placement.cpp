@@ -2,29 +2,11 @@
 
 #include <cstdio>
 
+#include "common/text_number.h"
+
 namespace {
 
 constexpr int PLACEMENT_TEXT_LIMIT = static_cast<int>(PLACEMENT_VALUE_CAPACITY) - 1;
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// atoi's reading (white space, sign, digits), saturating instead of overflowing.
-int32_t ReadNumber(const char* text, int position, int length) {
-    int i = position;
-    while (i < length && IsSpace(text[i])) i++;
-    bool negative = false;
-    if (i < length && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        i++;
-    }
-    int64_t magnitude = 0;
-    for (; i < length && text[i] >= '0' && text[i] <= '9'; i++)
-        if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (text[i] - '0');
-    int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -40,7 +22,7 @@ int ParsePlacementValue(const char* text, int32_t values[4]) {
 
     int count = 0;
     while (count < 4) {
-        values[count++] = ReadNumber(text, position, length);
+        values[count++] = ReadSaturatedInteger(text, position, length).Value;
         if (count == 4) break;
         int comma = position;
         while (comma < length && text[comma] != ',') comma++;

@@ -381,6 +381,8 @@ int32_t ListLayerRows(const WeatherBlock& block, ListKind kind) {
             return BlockCloudCount(block);
         case LIST_WINDS:
             return BlockWindCount(block);
+        case LIST_NONE:
+            break;
     }
     return 0;
 }
@@ -404,6 +406,8 @@ bool FormatCell(const WeatherBlock& block, const RunwayBuffer& runways, const St
             return FormatCloudCell(block, row, column, out, outSize);
         case LIST_WINDS:
             return FormatWindCell(block, row, column, out, outSize);
+        case LIST_NONE:
+            break;
     }
     return false;
 }

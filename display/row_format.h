@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/app_state.h"
 #include "weather/exchange.h"
+#include "weather/list_kind.h"
 #include "weather/weather_block.h"
 
 // Large enough for every cell text, the widest being a station position.

@@ -1,11 +1,12 @@
-// The six weather lists: their places in the main window, the Tab order, the
-// current list and the entry steps of every list action with the action Select.
+// The six weather lists: their places in the main window, the Tab order, and giving a
+// list the keyboard focus with its row marked. What an action does with the row is the
+// main window's (EditListEntry).
 #pragma once
 
 #include <cstdint>
 
-#include "display/app_state.h"
 #include "platform/kernel.h"
+#include "weather/list_kind.h"
 
 // Per mille of the main window's client area.
 struct ListPlace {
@@ -15,25 +16,29 @@ struct ListPlace {
     int32_t Height;
 };
 
-extern const ListPlace ListLayout[LIST_COUNT];       // indexed by ListKind
-extern const int32_t NextListOnTab[LIST_COUNT];      // Tab
-extern const int32_t PreviousListOnTab[LIST_COUNT];  // Shift+Tab
+extern const ListPlace ListLayout[LIST_COUNT];        // indexed by ListKind
+extern const ListKind NextListOnTab[LIST_COUNT];      // Tab
+extern const ListKind PreviousListOnTab[LIST_COUNT];  // Shift+Tab
 
 // The list's rectangle in a client area of width x height pixels, products truncated.
-ListPlace ListPlaceInClient(int32_t kind, int32_t clientWidth, int32_t clientHeight);
+ListPlace ListPlaceInClient(ListKind kind, int32_t clientWidth, int32_t clientHeight);
 
-// Creates the list of kind in the main window with its columns. 1 = created.
-int CreateWeatherList(WindowHandle mainWindow, int32_t kind);
-// The kind of a list window, or -1 when the window is none of the six lists.
-int32_t ListKindOf(WindowHandle window);
+// Creates the list of kind in the main window with its columns. 1 = created; 0 = failed,
+// with *lastError the system's error code (0 when it gave none).
+int CreateWeatherList(WindowHandle mainWindow, ListKind kind, uint32_t* lastError);
+// The kind of a list window, or LIST_NONE when the window is none of the six lists.
+ListKind ListKindOf(WindowHandle window);
 
-// list: a ListKind, or -1 for CurrentList; action: an EditAction. Select gives the list
-// the keyboard focus and marks its focused row; the other actions go on to the editor.
-void EditListEntry(int32_t list, int32_t action);
-// Gives the list (0..5) the keyboard focus and marks its row that carries the focus
-// mark, row 0 when none, focused and selected. Returns that row, or -1 for a list that
-// was never created: focusing no window would take the focus from every window.
-int FocusListRow(int32_t kind);
+// Gives the list the keyboard focus and marks its row that carries the focus mark, row 0
+// when none, focused and selected. Returns that row, or -1 for a list that was never
+// created: focusing no window would take the focus from every window.
+int FocusListRow(ListKind kind);
+
+// The steps every list action begins with: LIST_CURRENT means the current list; the list
+// becomes the current list; unless Busy, it gets the focus and its row is marked. Returns
+// the marked row, or -1 when the action stops here (no list, Busy, a list never created).
+int EnterList(ListKind list);
+
 // Moves the keyboard focus to the next list in the Tab order (the previous one when
 // backwards) and makes it the current list.
-void FocusNextList(int32_t kind, bool backwards);
+void FocusNextList(ListKind kind, bool backwards);

@@ -3,18 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/app_state.h"
-#include "editing/parse_field.h"
-#include "link/byte_order.h"
+#include "common/byte_order.h"
+#include "editing/parse_field_dialog.h"
 #include "platform/ui.h"
 #include "resources/dialog_ids.h"
 #include "weather/exchange.h"
 #include "weather/weather_block.h"
-
-int32_t EditedList = 0;
-int32_t EditedRow = 0;
-bool InsertFlag = false;
-uint8_t EditRecord[EDIT_RECORD_SIZE] = {};
 
 namespace {
 
@@ -29,7 +23,7 @@ struct EditField {
     int32_t Column;   // list column the Edit prefill reads
     uint32_t Offset;  // in the EditRecord
     uint8_t Width;    // bytes: 2, or 1 for the one-byte record fields
-    int32_t Kind;
+    int32_t Kind;     // a FieldKind
     FieldLock Lock;
 };
 
@@ -73,14 +67,14 @@ constexpr EditTemplate EDIT_TEMPLATES[LIST_COUNT] = {
      {{IDC_CLD_LOWER_ALTITUDE, 1, CLD_LOWER_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
       {IDC_CLD_UPPER_ALTITUDE, 2, CLD_UPPER_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
       {IDC_CLD_DEVIATION, 3, CLD_DEVIATION, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_CLD_COVER, 4, CLD_COVER, 1, -8, LOCK_NEVER},
-      {IDC_CLD_TYPE, 5, CLD_TYPE, 1, -10, LOCK_NEVER},
-      {IDC_CLD_TURBULENCE, 6, CLD_TURBULENCE, 1, -4, LOCK_NEVER},
-      {IDC_CLD_ICING, 7, CLD_ICING, 1, -4, LOCK_NEVER},
+      {IDC_CLD_COVER, 4, CLD_COVER, 1, FieldClampedTo(8), LOCK_NEVER},
+      {IDC_CLD_TYPE, 5, CLD_TYPE, 1, FieldClampedTo(10), LOCK_NEVER},
+      {IDC_CLD_TURBULENCE, 6, CLD_TURBULENCE, 1, FieldClampedTo(4), LOCK_NEVER},
+      {IDC_CLD_ICING, 7, CLD_ICING, 1, FieldClampedTo(4), LOCK_NEVER},
       {IDC_CLD_PRECIP_TYPE, 8, CLD_PRECIP_TYPE, 1, FIELD_PRECIPITATION, LOCK_NEVER},
-      {IDC_CLD_PRECIP_RATE, 9, CLD_PRECIP_RATE, 1, -5, LOCK_NEVER},
+      {IDC_CLD_PRECIP_RATE, 9, CLD_PRECIP_RATE, 1, FieldClampedTo(5), LOCK_NEVER},
       {IDC_CLD_PRECIP_BASE, 10, CLD_PRECIP_BASE, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_CLD_TOP_SHAPE, 11, CLD_TOP_SHAPE, 1, -10, LOCK_NEVER}},
+      {IDC_CLD_TOP_SHAPE, 11, CLD_TOP_SHAPE, 1, FieldClampedTo(10), LOCK_NEVER}},
      {1, 0, 2, 3, 4, 5, 6, 9, 7, 8, 10}},
     {"WNDEDIT",
      "Wind Layer",
@@ -89,16 +83,14 @@ constexpr EditTemplate EDIT_TEMPLATES[LIST_COUNT] = {
       {IDC_WND_SPEED, 2, WND_SPEED, 2, FIELD_INTEGER, LOCK_NEVER},
       {IDC_WND_DIRECTION, 3, WND_DIRECTION, 2, FIELD_DIRECTION, LOCK_NEVER},
       {IDC_WND_GUST, 4, WND_GUST, 2, FIELD_INTEGER, LOCK_NEVER},
-      {IDC_WND_TURBULENCE, 5, WND_TURBULENCE, 1, -4, LOCK_NEVER},
-      {IDC_WND_SHEAR, 6, WND_SHEAR, 1, -3, LOCK_NEVER},
+      {IDC_WND_TURBULENCE, 5, WND_TURBULENCE, 1, FieldClampedTo(4), LOCK_NEVER},
+      {IDC_WND_SHEAR, 6, WND_SHEAR, 1, FieldClampedTo(3), LOCK_NEVER},
       {IDC_WND_VARIANCE, 7, WND_VARIANCE, 2, FIELD_DIRECTION, LOCK_NEVER},
       {IDC_WND_GAP_ABOVE, 8, WND_GAP_ABOVE, 2, FIELD_FEET, LOCK_BELOW_FIRST_ROW}},
      {0, 1, 3, 2, 4, 5, 6, 7}},
 };
 
-const EditTemplate* TemplateOf(int32_t list) {
-    return list >= 0 && list < LIST_COUNT ? &EDIT_TEMPLATES[list] : nullptr;
-}
+const EditTemplate* TemplateOf(ListKind list) { return IsListKind(list) ? &EDIT_TEMPLATES[list] : nullptr; }
 
 constexpr int32_t STATION_ICAO_COLUMN = 1;
 constexpr int32_t CLOUD_PRECIP_COLUMN = 8;
@@ -125,72 +117,73 @@ void PrefillIdentifier(const char* cell, char* out, size_t outSize) {
     CopyCut(cell + start, end - start, out, outSize);
 }
 
-void PrefillPositions(DialogHandle dialog) {
+void PrefillPositions(DialogHandle dialog, const StationRequest& request) {
     char latitude[32] = "";
     char longitude[32] = "";
-    if (IcaoIsFourSpaces(Request.Bytes + SRQ_ICAO)) {
-        FormatPositionField(LoadF64(Request.Bytes + SRQ_LATITUDE), true, latitude, sizeof latitude);
-        FormatPositionField(LoadF64(Request.Bytes + SRQ_LONGITUDE), false, longitude, sizeof longitude);
+    if (IcaoIsFourSpaces(request.Bytes + SRQ_ICAO)) {
+        FormatPositionField(LoadF64(request.Bytes + SRQ_LATITUDE), true, latitude, sizeof latitude);
+        FormatPositionField(LoadF64(request.Bytes + SRQ_LONGITUDE), false, longitude, sizeof longitude);
     }
     PlatformSetFieldText(dialog, IDC_STN_LATITUDE, latitude);
     PlatformSetFieldText(dialog, IDC_STN_LONGITUDE, longitude);
 }
 
-bool FieldLocked(const EditField& field) {
+bool FieldLocked(const EditField& field, const EditSession& session) {
     switch (field.Lock) {
         case LOCK_ON_EDIT:
-            return !InsertFlag;
+            return !session.InsertFlag;
         case LOCK_BELOW_FIRST_ROW:
-            return EditedRow != 0;
+            return session.EditedRow != 0;
         default:
             return false;
     }
 }
 
-void AcceptStation(DialogHandle dialog) {
+void AcceptStation(DialogHandle dialog, EditSession& session) {
+    StationRequest& request = session.Request;
     char typed[FIELD_TEXT_LIMIT + 1];
     PlatformGetFieldText(dialog, IDC_STN_ICAO, typed, sizeof typed);
     // All four bytes are written: a short identifier leaves no bytes of the last one.
-    uint8_t* icao = Request.Bytes + SRQ_ICAO;
+    uint8_t* icao = request.Bytes + SRQ_ICAO;
     size_t length = std::strlen(typed);
     for (size_t i = 0; i < ICAO_SIZE; i++) icao[i] = i < length ? static_cast<uint8_t>(typed[i]) : 0;
-    StoreU32(Request.Bytes + SRQ_RESERVED, 0);
+    StoreU32(request.Bytes + SRQ_RESERVED, 0);
 
-    PositionValid = 0;
-    double latitude = LoadF64(Request.Bytes + SRQ_LATITUDE);
-    double longitude = LoadF64(Request.Bytes + SRQ_LONGITUDE);
-    ParseField(dialog, IDC_STN_LATITUDE, &latitude, FIELD_LATITUDE);
-    ParseField(dialog, IDC_STN_LONGITUDE, &longitude, FIELD_LONGITUDE);
-    if (PositionValid == (POSITION_LATITUDE_BIT | POSITION_LONGITUDE_BIT)) {
+    session.PositionValid = 0;
+    double latitude = LoadF64(request.Bytes + SRQ_LATITUDE);
+    double longitude = LoadF64(request.Bytes + SRQ_LONGITUDE);
+    session.PositionValid |= ParseField(dialog, IDC_STN_LATITUDE, &latitude, FIELD_LATITUDE);
+    session.PositionValid |= ParseField(dialog, IDC_STN_LONGITUDE, &longitude, FIELD_LONGITUDE);
+    if (session.PositionValid == POSITION_BOTH_BITS) {
         std::memset(icao, ' ', ICAO_SIZE);
     } else {
         latitude = 0.0;
         longitude = 0.0;
     }
-    StoreF64(Request.Bytes + SRQ_LATITUDE, latitude);
-    StoreF64(Request.Bytes + SRQ_LONGITUDE, longitude);
+    StoreF64(request.Bytes + SRQ_LATITUDE, latitude);
+    StoreF64(request.Bytes + SRQ_LONGITUDE, longitude);
 }
 
 }  // namespace
 
-const char* EditTemplateName(int32_t list) {
+const char* EditTemplateName(ListKind list) {
     const EditTemplate* t = TemplateOf(list);
     return t ? t->Name : nullptr;
 }
 
-const char* EditTemplateCaption(int32_t list) {
+const char* EditTemplateCaption(ListKind list) {
     const EditTemplate* t = TemplateOf(list);
     return t ? t->Caption : nullptr;
 }
 
-bool ComposeEditCaption(int32_t list, bool insert, char* out, size_t outSize) {
+bool ComposeEditCaption(ListKind list, bool insert, char* out, size_t outSize) {
     const char* caption = EditTemplateCaption(list);
     if (!caption || outSize == 0) return false;
     int written = std::snprintf(out, outSize, "%s%s", insert ? "Insert " : "Edit ", caption);
     return written >= 0 && static_cast<size_t>(written) < outSize;
 }
 
-void PrefillText(int32_t list, int32_t column, const char* cell, char* out, size_t outSize) {
+void PrefillText(ListKind list, int32_t column, const char* cell, char* out, size_t outSize) {
     if (outSize == 0) return;
     if (list == LIST_CLOUD && column == CLOUD_PRECIP_COLUMN) {
         CopyCut(cell[0] == 'S' ? "2" : cell[0] == 'R' ? "1" : "0", 1, out, outSize);
@@ -235,63 +228,60 @@ void FormatPositionField(double degrees, bool latitude, char* out, size_t outSiz
                   minutes);
 }
 
-void PrefillField(DialogHandle dialog, int32_t controlId, int32_t column) {
+void PrefillField(DialogHandle dialog, const EditSession& session, int32_t controlId, int32_t column) {
     char cell[PREFILL_CELL_SIZE] = "";
-    if (EditedList >= 0 && EditedList < LIST_COUNT)
-        PlatformListCellText(WeatherLists[EditedList], EditedRow, column, cell, sizeof cell);
+    if (session.ListWindow != 0)
+        PlatformListCellText(session.ListWindow, session.EditedRow, column, cell, sizeof cell);
     char text[PREFILL_CELL_SIZE];
-    PrefillText(EditedList, column, cell, text, sizeof text);
+    PrefillText(session.EditedList, column, cell, text, sizeof text);
     PlatformSetFieldText(dialog, controlId, text);
 }
 
-void OpenEditDialog(DialogHandle dialog) {
-    const EditTemplate* t = TemplateOf(EditedList);
+void OpenEditDialog(DialogHandle dialog, EditSession& session) {
+    const EditTemplate* t = TemplateOf(session.EditedList);
     if (!t) return;
     char caption[EDIT_CAPTION_SIZE];
-    if (ComposeEditCaption(EditedList, InsertFlag, caption, sizeof caption))
+    if (ComposeEditCaption(session.EditedList, session.InsertFlag, caption, sizeof caption))
         PlatformSetCaption(dialog, caption);
 
-    if (!InsertFlag) {
-        if (EditedList == LIST_STATION) {
-            PrefillField(dialog, IDC_STN_ICAO, STATION_ICAO_COLUMN);
-            PrefillPositions(dialog);
+    if (!session.InsertFlag) {
+        if (session.EditedList == LIST_STATION) {
+            PrefillField(dialog, session, IDC_STN_ICAO, STATION_ICAO_COLUMN);
+            PrefillPositions(dialog, session.Request);
         }
         for (int i = 0; i < t->FieldCount; i++)
-            PrefillField(dialog, t->Fields[i].ControlId, t->Fields[i].Column);
+            PrefillField(dialog, session, t->Fields[i].ControlId, t->Fields[i].Column);
     }
     for (int i = 0; i < t->FieldCount; i++)
-        if (FieldLocked(t->Fields[i])) PlatformLockField(dialog, t->Fields[i].ControlId);
+        if (FieldLocked(t->Fields[i], session)) PlatformLockField(dialog, t->Fields[i].ControlId);
 }
 
-void AcceptEditDialog(DialogHandle dialog) {
-    const EditTemplate* t = TemplateOf(EditedList);
+void AcceptEditDialog(DialogHandle dialog, EditSession& session) {
+    const EditTemplate* t = TemplateOf(session.EditedList);
     if (!t) return;
-    std::memset(EditRecord, 0, sizeof EditRecord);
-    if (EditedList == LIST_STATION) {
-        AcceptStation(dialog);
+    uint8_t* record = session.EditRecord;
+    std::memset(record, 0, EDIT_RECORD_SIZE);
+    if (session.EditedList == LIST_STATION) {
+        AcceptStation(dialog, session);
         return;
     }
     for (int i = 0; i < t->FieldCount; i++) {
         const EditField& field = t->Fields[t->ReadOrder[i]];
-        uint8_t* destination = EditRecord + field.Offset;
+        uint8_t* destination = record + field.Offset;
         if (field.Width == 1)
             ParseFieldByte(dialog, field.ControlId, destination, field.Kind);
         else
             ParseField(dialog, field.ControlId, destination, field.Kind);
     }
-    if (EditedList == LIST_WINDS) {
+    if (session.EditedList == LIST_WINDS) {
         // The list shows a gust as speed plus excess; the block keeps only the excess.
-        uint16_t speed = LoadU16(EditRecord + WND_SPEED);
-        uint16_t gust = LoadU16(EditRecord + WND_GUST);
-        if (gust > speed) StoreU16(EditRecord + WND_GUST, static_cast<uint16_t>(gust - speed));
+        uint16_t speed = LoadU16(record + WND_SPEED);
+        uint16_t gust = LoadU16(record + WND_GUST);
+        if (gust > speed) StoreU16(record + WND_GUST, static_cast<uint16_t>(gust - speed));
     }
 }
 
-const DialogHooks EditDialogHooks = {OpenEditDialog, AcceptEditDialog};
-
-void ResetEditDialogState() {
-    EditedList = 0;
-    EditedRow = 0;
-    InsertFlag = false;
-    std::memset(EditRecord, 0, sizeof EditRecord);
-}
+const DialogHooks EditDialogHooks = {
+    [](DialogHandle dialog, void* context) { OpenEditDialog(dialog, *static_cast<EditSession*>(context)); },
+    [](DialogHandle dialog, void* context) { AcceptEditDialog(dialog, *static_cast<EditSession*>(context)); },
+};

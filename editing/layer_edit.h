@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "display/app_state.h"
+#include "weather/list_kind.h"
 #include "weather/weather_block.h"
 
 // The result of a layer dialog: one record of the edited list in its block layout.

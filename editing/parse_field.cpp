@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "link/byte_order.h"
-
-uint32_t PositionValid = 0;
+#include "common/byte_order.h"
+#include "common/text_number.h"
 
 namespace {
 
@@ -41,8 +40,6 @@ FieldText CopyFieldText(const char* text) {
     return field;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Numbers past the 32-bit range, and products that leave it, saturate instead of
@@ -61,46 +58,25 @@ int32_t Truncate(double value) {
     return static_cast<int32_t>(value);
 }
 
-struct IntegerReading {
-    int32_t Value;
-    bool Negative;  // a '-' sign was read, so "-0" is known as negative
-};
-
-// Leading white space, an optional sign, digits up to the first other character.
-IntegerReading ReadInteger(const char* chars, int begin, int end) {
-    IntegerReading reading{0, false};
-    int i = begin;
-    while (i < end && IsSpace(chars[i])) i++;
-    if (i < end && (chars[i] == '-' || chars[i] == '+')) {
-        reading.Negative = chars[i] == '-';
-        i++;
-    }
-    int64_t magnitude = 0;
-    for (; i < end && IsDigit(chars[i]); i++)
-        if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (chars[i] - '0');
-    reading.Value = Saturate(reading.Negative ? -magnitude : magnitude);
-    return reading;
-}
-
 // Leading white space, sign, digits, point and digits, exponent. Nothing readable
 // gives 0.0. The accepted stretch is handed to strtod for a correctly rounded value.
 double ReadDecimal(const char* chars, int begin, int end) {
     int i = begin;
-    while (i < end && IsSpace(chars[i])) i++;
+    while (i < end && IsSpaceChar(chars[i])) i++;
     int start = i;
     if (i < end && (chars[i] == '-' || chars[i] == '+')) i++;
     int digits = 0;
-    for (; i < end && IsDigit(chars[i]); i++) digits++;
+    for (; i < end && IsDigitChar(chars[i]); i++) digits++;
     if (i < end && chars[i] == '.') {
         i++;
-        for (; i < end && IsDigit(chars[i]); i++) digits++;
+        for (; i < end && IsDigitChar(chars[i]); i++) digits++;
     }
     if (digits == 0) return 0.0;
     if (i < end && Upper(chars[i]) == 'E') {
         int e = i + 1;
         if (e < end && (chars[e] == '-' || chars[e] == '+')) e++;
-        if (e < end && IsDigit(chars[e])) {
-            while (e < end && IsDigit(chars[e])) e++;
+        if (e < end && IsDigitChar(chars[e])) {
+            while (e < end && IsDigitChar(chars[e])) e++;
             i = e;
         }
     }
@@ -119,8 +95,8 @@ struct NumberScan {
 // The number at the very start: the run of digits and '-' read as an integer.
 NumberScan ScanNumber(const FieldText& field) {
     int stop = 0;
-    while (stop < field.Length && (IsDigit(field.Chars[stop]) || field.Chars[stop] == '-')) stop++;
-    return {ReadInteger(field.Chars, 0, stop), stop};
+    while (stop < field.Length && (IsDigitChar(field.Chars[stop]) || field.Chars[stop] == '-')) stop++;
+    return {ReadSaturatedInteger(field.Chars, 0, stop), stop};
 }
 
 bool StopIs(const FieldText& field, const NumberScan& scan, char upper) {
@@ -131,9 +107,10 @@ bool StopIs(const FieldText& field, const NumberScan& scan, char upper) {
 int32_t ReadDecimals(const FieldText& field, int pointIndex) {
     int32_t hundredths = 0;
     int first = pointIndex + 1;
-    if (first < field.Length && IsDigit(field.Chars[first])) hundredths += 10 * (field.Chars[first] - '0');
+    if (first < field.Length && IsDigitChar(field.Chars[first]))
+        hundredths += 10 * (field.Chars[first] - '0');
     int second = pointIndex + 2;
-    if (second < field.Length && IsDigit(field.Chars[second])) hundredths += field.Chars[second] - '0';
+    if (second < field.Length && IsDigitChar(field.Chars[second])) hundredths += field.Chars[second] - '0';
     return hundredths;
 }
 
@@ -145,7 +122,7 @@ bool MillibarsMarked(const FieldText& field, const NumberScan& scan) {
     int i = scan.Stop;
     if (i < field.Length && field.Chars[i] == '.') {
         i++;
-        while (i < field.Length && IsDigit(field.Chars[i])) i++;
+        while (i < field.Length && IsDigitChar(field.Chars[i])) i++;
     }
     return i + 1 < field.Length && Upper(field.Chars[i]) == 'M' && Upper(field.Chars[i + 1]) == 'B';
 }
@@ -185,7 +162,7 @@ int32_t ConvertDirection(int32_t n) {
 int32_t ConvertPrecipitation(const FieldText& field, int32_t n) {
     if (n >= 3) return 2;
     if (n >= 1) return n;
-    if (field.Length == 0 || IsDigit(field.Chars[0])) return 0;
+    if (field.Length == 0 || IsDigitChar(field.Chars[0])) return 0;
     char first = Upper(field.Chars[0]);
     if (first == 'S') return 2;
     if (first == 'R') return 1;
@@ -209,7 +186,7 @@ FieldValue EvaluatePosition(const FieldText& field, bool latitude) {
     while (space < field.Length && field.Chars[space] != ' ') space++;
     if (space >= field.Length) return nothing;
 
-    int32_t degrees = ReadInteger(field.Chars, 1, space).Value;
+    int32_t degrees = ReadSaturatedInteger(field.Chars, 1, space).Value;
     if (degrees < 0 || degrees > (latitude ? 89 : 180)) return nothing;
     double minutes = ReadDecimal(field.Chars, space + 1, field.Length);
     // An exponent can overflow the minutes to infinity; that is no position.
@@ -262,12 +239,13 @@ FieldValue EvaluateFieldText(const char* text, int32_t kind) {
     }
 }
 
-void ParseFieldText(const char* text, int32_t kind, uint8_t* word16, double* position) {
+uint32_t ParseFieldText(const char* text, int32_t kind, uint8_t* word16, double* position) {
     FieldValue value = EvaluateFieldText(text, kind);
     if (value.Store == FIELD_STORE_WORD && word16 != nullptr) {
         StoreU16(word16, static_cast<uint16_t>(value.Word));
     } else if (value.Store == FIELD_STORE_POSITION && position != nullptr) {
         *position = value.Position;
-        PositionValid |= kind == FIELD_LATITUDE ? POSITION_LATITUDE_BIT : POSITION_LONGITUDE_BIT;
+        return kind == FIELD_LATITUDE ? POSITION_LATITUDE_BIT : POSITION_LONGITUDE_BIT;
     }
+    return 0;
 }

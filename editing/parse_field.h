@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "platform/dialog.h"
-
 // What a field holds and how it is stored. A negative kind -N stores the integer
 // clamped into 0..N. Kinds 10 to 29 and 31 and above store nothing.
 constexpr int32_t FIELD_INTEGER = 0;           // integer, 16 bits
@@ -21,13 +19,16 @@ constexpr int32_t FIELD_LATITUDE = 8;          // "N53 21.45": degrees as a doub
 constexpr int32_t FIELD_LONGITUDE = 9;         // "W002 04.32": degrees as a double, east positive
 constexpr int32_t FIELD_DRIFT = 30;            // millibars or inches of mercury; sixteenths of a millibar
 
+// FIELD_CLAMPED: an integer clamped into 0..upper; the kind carries its bound as -upper.
+constexpr int32_t FieldClampedTo(int32_t upper) { return -upper; }
+
 // At most this many characters of a field are read; the rest is ignored.
 constexpr int FIELD_TEXT_LIMIT = 64;
 
-// Bit 1: a latitude was stored; bit 2: a longitude was stored. Never cleared here.
+// What a stored position adds to the station dialog's PositionValid mask.
 constexpr uint32_t POSITION_LATITUDE_BIT = 1;
 constexpr uint32_t POSITION_LONGITUDE_BIT = 2;
-extern uint32_t PositionValid;
+constexpr uint32_t POSITION_BOTH_BITS = POSITION_LATITUDE_BIT | POSITION_LONGITUDE_BIT;
 
 enum FieldStore : int32_t {
     FIELD_STORE_NOTHING = 0,   // an unknown kind, or a position that failed
@@ -46,13 +47,5 @@ FieldValue EvaluateFieldText(const char* text, int32_t kind);
 
 // Applies the conversion of text for kind. word16 (two bytes, little-endian) receives
 // the 16-bit kinds, position the latitude and longitude kinds; a null destination is
-// skipped. A stored position ORs its bit into PositionValid.
-void ParseFieldText(const char* text, int32_t kind, uint8_t* word16, double* position);
-
-// Fetch the dialog field's text and parse it. The 16-bit form writes two bytes
-// little-endian; the byte form writes the low byte of the 16-bit result (for the
-// one-byte record fields); the double form serves FIELD_LATITUDE and FIELD_LONGITUDE.
-// A destination that does not fit the kind is left untouched.
-void ParseField(DialogHandle dialog, int32_t controlId, uint8_t* word16, int32_t kind);
-void ParseFieldByte(DialogHandle dialog, int32_t controlId, uint8_t* byte, int32_t kind);
-void ParseField(DialogHandle dialog, int32_t controlId, double* position, int32_t kind);
+// skipped. Returns the position's bit when a latitude or longitude was stored, else 0.
+uint32_t ParseFieldText(const char* text, int32_t kind, uint8_t* word16, double* position);

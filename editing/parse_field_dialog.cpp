@@ -1,6 +1,4 @@
-// The window-system half of the field parsing, kept apart so that the conversion
-// itself links without any dialog services.
-#include "editing/parse_field.h"
+#include "editing/parse_field_dialog.h"
 
 namespace {
 
@@ -25,8 +23,8 @@ void ParseFieldByte(DialogHandle dialog, int32_t controlId, uint8_t* byte, int32
     if (value.Store == FIELD_STORE_WORD && byte != nullptr) *byte = static_cast<uint8_t>(value.Word);
 }
 
-void ParseField(DialogHandle dialog, int32_t controlId, double* position, int32_t kind) {
+uint32_t ParseField(DialogHandle dialog, int32_t controlId, double* position, int32_t kind) {
     char text[FIELD_TEXT_LIMIT + 1];
     FetchFieldText(dialog, controlId, text);
-    ParseFieldText(text, kind, nullptr, position);
+    return ParseFieldText(text, kind, nullptr, position);
 }

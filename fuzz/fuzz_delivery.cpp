@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/module_contract.h"
 #include "link/request_batch.h"
 #include "platform/fake/fake_kernel.h"
+#include "tests/support/in_process_module.h"
+#include "tools/module_standin/module_contract.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void Setup() {
     FakeKernelReset();
     FakeSetTopLevelWindow("FS98MAIN", SIM_WINDOW);
     for (uint32_t i = 0; i < MODULE_SPACE_SIZE; i++) Space.Bytes[i] = static_cast<uint8_t>(i * 13 + 7);
-    FakeAttachModule(SIM_WINDOW, &Space);
+    AttachInProcessModule(SIM_WINDOW, &Space);
     if (LinkOpen(SIM_WINDOW, SECTION_SIZE, 2000) != 1) std::abort();
     FakeKernel.AnswerHook = OverwriteAnswer;
 }

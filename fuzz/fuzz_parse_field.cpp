@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "editing/parse_field.h"
-#include "link/byte_order.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
@@ -24,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t kind : kinds) {
         uint8_t word[2] = {0, 0};
         double position = 0.0;
-        uint32_t before = PositionValid;
         FieldValue value = EvaluateFieldText(text, kind);
-        ParseFieldText(text, kind, word, &position);
+        const uint32_t bit = ParseFieldText(text, kind, word, &position);
 
         bool numeric = (kind >= 0 && kind <= 7) || kind == FIELD_DRIFT || kind < 0;
         bool positional = kind == FIELD_LATITUDE || kind == FIELD_LONGITUDE;
@@ -38,10 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         if (value.Store == FIELD_STORE_POSITION) {
             if (!std::isfinite(value.Position) || position != value.Position) std::abort();
-        } else if (position != 0.0 || PositionValid != before) {
+            if (bit != (kind == FIELD_LATITUDE ? POSITION_LATITUDE_BIT : POSITION_LONGITUDE_BIT))
+                std::abort();
+        } else if (position != 0.0 || bit != 0) {
             std::abort();
         }
     }
-    PositionValid = 0;
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "link/byte_order.h"
+#include "common/byte_order.h"
 
 void EncodeReadRecord(uint8_t* at, uint32_t offset, uint32_t size, uint32_t token) {
     StoreU32(at, RECORD_READ);

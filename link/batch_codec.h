@@ -4,7 +4,21 @@
 
 #include <cstdint>
 
-#include "link/request_batch.h"
+constexpr uint32_t RECORD_READ = 1;
+constexpr uint32_t RECORD_WRITE = 2;
+constexpr uint32_t READ_HEAD_SIZE = 16;
+constexpr uint32_t WRITE_HEAD_SIZE = 12;
+constexpr uint32_t TERMINATOR_SIZE = 4;
+
+// A read queued in the current batch. The record's destination field carries
+// Token (index + 1) instead of an address; delivery maps it back here and copies
+// at most Size bytes.
+struct PendingRead {
+    uint8_t* Destination;
+    uint32_t RecordOffset;  // where the record starts in the section
+    uint32_t Offset;        // offset in the module's space
+    uint32_t Size;
+};
 
 // Bytes a record takes in the batch, head included. 64-bit so that no size can wrap.
 inline uint64_t ReadRecordLength(uint32_t size) { return uint64_t{READ_HEAD_SIZE} + size; }

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include "display/error_box.h"
 #include "link/batch_codec.h"
 
 const char* const LINK_MESSAGE_NAME = "FsasmLib:IPC";
 const char* const LINK_SECTION_NAME_FORMAT = "FsasmLib:IPC:%X:%X";
 
-LinkState Link = {0, 0, 0, 0, nullptr, 0, 0, LINK_DEFAULT_TIMEOUT_MS, {}, 0, false};
+LinkState Link;
 
 static const char* const TEXT_ATOM_FAILURE = "can't create atom for mapped filename";
 static const char* const TEXT_SECTION_FAILURE = "can't create file mapping";
@@ -26,7 +25,8 @@ static void StartBatch() {
 }
 
 static int FailOpen(int32_t code, const char* text) {
-    ShowError(0, code, text);
+    if (Link.Reporter.ReportFailure != nullptr)
+        Link.Reporter.ReportFailure(Link.Reporter.Context, code, text);
     LinkClose();
     return 0;
 }

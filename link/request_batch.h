@@ -4,44 +4,40 @@
 
 #include <cstdint>
 
+#include "link/batch_codec.h"
 #include "platform/kernel.h"
 
-constexpr uint32_t RECORD_READ = 1;
-constexpr uint32_t RECORD_WRITE = 2;
-constexpr uint32_t READ_HEAD_SIZE = 16;
-constexpr uint32_t WRITE_HEAD_SIZE = 12;
-constexpr uint32_t TERMINATOR_SIZE = 4;
 constexpr int LINK_TRIES = 10;
 constexpr uint32_t LINK_RETRY_PAUSE_MS = 200;
 constexpr uint32_t LINK_DEFAULT_TIMEOUT_MS = 1500;
 constexpr int LINK_MAX_PENDING_READS = 16;
 constexpr int LINK_MAX_CREATE_ATTEMPTS = 8;
 
-extern const char* const LINK_MESSAGE_NAME;       // "FsasmLib:IPC"
+extern const char* const LINK_MESSAGE_NAME;         // "FsasmLib:IPC"
 extern const char* const LINK_SECTION_NAME_FORMAT;  // "FsasmLib:IPC:%X:%X"
 
-// A read queued in the current batch. The record's destination field carries
-// Token (index + 1) instead of an address; delivery maps it back here and copies
-// at most Size bytes.
-struct PendingRead {
-    uint8_t* Destination;
-    uint32_t RecordOffset;  // where the record starts in the section
-    uint32_t Offset;        // offset in the module's space
-    uint32_t Size;
+// How the link tells the user that it could not be opened: the shell installs a
+// reporter (its error box); the link itself knows no window. code is the system's
+// error number, 0 for none.
+struct LinkReporter {
+    void (*ReportFailure)(void* context, int32_t code, const char* text);
+    void* Context;
 };
 
+// The one link of the process. `LinkClose(); Link = LinkState{};` is the state at start.
 struct LinkState {
-    WindowHandle TargetWindow;
-    uint32_t MessageId;
-    uint16_t NameAtom;
-    SectionHandle Mapping;
-    uint8_t* View;        // non-null: the link is open
-    uint32_t ViewSize;
-    uint32_t Cursor;      // offset of the next record in the view
-    uint32_t TimeoutMs;
-    PendingRead Reads[LINK_MAX_PENDING_READS];
-    int ReadCount;
-    bool BatchRefused;    // a record did not fit: the next LinkProcess sends nothing and fails
+    WindowHandle TargetWindow = 0;
+    uint32_t MessageId = 0;
+    uint16_t NameAtom = 0;
+    SectionHandle Mapping = 0;
+    uint8_t* View = nullptr;  // non-null: the link is open
+    uint32_t ViewSize = 0;
+    uint32_t Cursor = 0;  // offset of the next record in the view
+    uint32_t TimeoutMs = LINK_DEFAULT_TIMEOUT_MS;
+    PendingRead Reads[LINK_MAX_PENDING_READS] = {};
+    int ReadCount = 0;
+    bool BatchRefused = false;  // a record did not fit: the next LinkProcess sends nothing and fails
+    LinkReporter Reporter = {nullptr, nullptr};  // none: failures are not reported
 };
 
 extern LinkState Link;

@@ -16,10 +16,11 @@ void PlatformSetCaption(DialogHandle dialog, const char* text);
 void PlatformGetCaption(DialogHandle dialog, char* out, int outSize);
 
 // What a modal dialog does with its fields; the platform supplies the window, the
-// brush, the colours and the buttons around it.
+// brush, the colours and the buttons around it. context is the caller's, handed to
+// both hooks unchanged.
 struct DialogHooks {
-    void (*Open)(DialogHandle dialog);    // initialisation: caption, field texts, locks
-    void (*Accept)(DialogHandle dialog);  // OK, before the dialog ends with 1
+    void (*Open)(DialogHandle dialog, void* context);    // initialisation: caption, field texts, locks
+    void (*Accept)(DialogHandle dialog, void* context);  // OK, before the dialog ends with 1
 };
 
 constexpr int PLATFORM_DIALOG_CANCEL = 0;
@@ -30,4 +31,7 @@ constexpr int PLATFORM_DIALOG_NOT_SHOWN = -1;
 // template's position counts from the client area of placeBy. Returns 1 for OK, 0 for
 // Cancel, PLATFORM_DIALOG_NOT_SHOWN when the dialog could not be shown at all.
 int PlatformRunDialog(const char* templateName, WindowHandle owner, WindowHandle placeBy,
-                      const DialogHooks& hooks);
+                      const DialogHooks& hooks, void* context);
+
+// The about box, modal over owner, until its OK.
+void PlatformRunAboutBox(WindowHandle owner);

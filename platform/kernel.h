@@ -26,8 +26,8 @@ uint8_t* PlatformMapSection(SectionHandle section, uint32_t* lastError);
 void PlatformUnmapSection(uint8_t* view);
 // SendMessageTimeout with SMTO_BLOCK. Returns false when the send failed or timed out;
 // otherwise true with the receiver's result in *result.
-bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wparam,
-                                intptr_t lparam, uint32_t timeoutMs, intptr_t* result);
+bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                uint32_t timeoutMs, intptr_t* result);
 void PlatformSleep(uint32_t milliseconds);
 uint32_t PlatformProcessId();
 // The first top-level window of the class, or 0.

@@ -52,10 +52,11 @@ void PlatformScreenSize(int32_t* width, int32_t* height);  // the primary screen
 bool PlatformShiftDown();                                  // the key state's top bit
 
 // ---- List views (report view, single selection, rows sorted by their first cell).
-// Creates a list as a child of parent at the given place and installs the list hook.
-// Returns 0 on failure with *lastError set to the system's error code (may be 0).
+// Creates a list as a child of parent at the given place and installs the list hook,
+// which receives hookData (the list's kind) with every message. Returns 0 on failure
+// with *lastError set to the system's error code (may be 0).
 WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height,
-                                uint32_t* lastError);
+                                uintptr_t hookData, uint32_t* lastError);
 bool PlatformListAddColumn(WindowHandle list, int32_t index, const char* header, int32_t width);
 void PlatformListDeleteAllRows(WindowHandle list);
 // Adds a row with its first cell; returns its index after sorting, or -1.

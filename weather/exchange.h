@@ -44,8 +44,7 @@ struct StationRequest {
 constexpr uint32_t RUNWAY_REQUEST_SIZE = 8;
 constexpr uint32_t RUNWAY_REPLY_SIZE = 16;
 constexpr uint32_t RUNWAY_BUFFER_SIZE = 20;
-constexpr uint32_t RWY_REQUEST_WORD = 0, RWY_ICAO = 4, RWY_UNUSED = 8, RWY_DEPARTURE = 12,
-                   RWY_ARRIVAL = 16;
+constexpr uint32_t RWY_REQUEST_WORD = 0, RWY_ICAO = 4, RWY_UNUSED = 8, RWY_DEPARTURE = 12, RWY_ARRIVAL = 16;
 constexpr uint32_t RUNWAY_CODES_SIZE = 8;  // the four RunwayCodes, departure then arrival
 static_assert(AREA_RUNWAY_REPLY - AREA_RUNWAY_REQUEST == RWY_ICAO);
 static_assert(RWY_ICAO + RUNWAY_REPLY_SIZE == RUNWAY_BUFFER_SIZE);
@@ -61,19 +60,23 @@ constexpr uint16_t COMMAND_CLEAR_ALL = 3;
 constexpr uint16_t COMMAND_FINISH = 4;
 constexpr uint16_t COMMAND_GLOBAL = 5;
 
-// Process-wide exchange state.
-extern WeatherBlock CurrentBlock;    // destination of every refresh, source of the write-back
-extern StationRequest Request;       // filled by the station dialog, resent by refreshes
-extern RunwayBuffer Runways;         // runway request and reply
-extern WeatherMode SourceMode;       // chooses the area a refresh reads; Aircraft at start
+// The exchange's process-wide state; `Exchange = ExchangeState{}` is the state at start.
+struct ExchangeState {
+    WeatherBlock CurrentBlock{};             // destination of every refresh, source of the write-back
+    StationRequest Request{};                // filled by the station dialog, resent by refreshes
+    RunwayBuffer Runways{};                  // runway request and reply
+    WeatherMode SourceMode = MODE_AIRCRAFT;  // chooses the area a refresh reads
+};
+extern ExchangeState Exchange;
 
 // Queueing operations: each only queues (LinkRead/LinkWrite); the caller runs LinkProcess.
+// The refresh's reads go into the exchange's own state; the others send what they are given.
 void QueueRefreshRequests(WeatherMode currentMode);
-void QueueStationRequest();
-void QueueRunwayRequest();
-void QueueWriteBack();
+// Sets the request word to 0, then writes the request.
+void QueueStationRequest(StationRequest& request);
+// The runway request for the request's station, through the exchange's runway buffer.
+void QueueRunwayRequest(const StationRequest& request);
+// Bytes 8 to 1023 of block, then the write-back command.
+void QueueWriteBack(const WeatherBlock& block);
 void QueueClearAll();
 void QueueGlobal();
-
-// Back to the state at start (tests).
-void ResetExchangeState();

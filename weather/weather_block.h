@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/byte_order.h"
+#include "common/byte_order.h"
 
 constexpr uint32_t WEATHER_BLOCK_SIZE = 1024;
 constexpr uint32_t WEATHER_BODY_OFFSET = 8;  // the 8-byte header is never written back
@@ -69,21 +69,18 @@ static_assert(OFS_CLOUDS == OFS_CLOUD_COUNT + 4);
 static_assert(OFS_RESERVED896 == OFS_CLOUDS + CLOUD_CAPACITY * CLOUD_LAYER_SIZE);
 static_assert(OFS_UPPER_VISIBILITY_COUNT == OFS_RESERVED896 + 12);
 static_assert(OFS_UPPER_VISIBILITIES == OFS_UPPER_VISIBILITY_COUNT + 4);
-static_assert(OFS_RESERVED1008 ==
-              OFS_UPPER_VISIBILITIES + UPPER_VISIBILITY_CAPACITY * VISIBILITY_LAYER_SIZE);
+static_assert(OFS_RESERVED1008 == OFS_UPPER_VISIBILITIES + UPPER_VISIBILITY_CAPACITY * VISIBILITY_LAYER_SIZE);
 static_assert(OFS_RESERVED1008 + 16 == WEATHER_BLOCK_SIZE);
 
 // Offsets inside the records.
 constexpr uint32_t PRS_QNH = 0, PRS_DRIFT = 2;
 constexpr uint32_t VIS_UPPER_ALTITUDE = 0, VIS_LOWER_ALTITUDE = 2, VIS_RANGE = 4, VIS_RESERVED = 6;
 constexpr uint32_t TMP_ALTITUDE = 0, TMP_DAY = 2, TMP_DAY_NIGHT_VARIATION = 4, TMP_DEW_POINT = 6;
-constexpr uint32_t WND_UPPER_ALTITUDE = 0, WND_SPEED = 2, WND_GUST = 4, WND_DIRECTION = 6,
-                   WND_TURBULENCE = 8, WND_SHEAR = 9, WND_VARIANCE = 10, WND_RESERVED = 12,
-                   WND_GAP_ABOVE = 14;
-constexpr uint32_t CLD_UPPER_ALTITUDE = 0, CLD_LOWER_ALTITUDE = 2, CLD_DEVIATION = 4,
-                   CLD_COVER = 6, CLD_TYPE = 7, CLD_TURBULENCE = 8, CLD_ICING = 9,
-                   CLD_PRECIP_BASE = 10, CLD_PRECIP_TYPE = 12, CLD_PRECIP_RATE = 13,
-                   CLD_TOP_SHAPE = 14, CLD_RESERVED = 15;
+constexpr uint32_t WND_UPPER_ALTITUDE = 0, WND_SPEED = 2, WND_GUST = 4, WND_DIRECTION = 6, WND_TURBULENCE = 8,
+                   WND_SHEAR = 9, WND_VARIANCE = 10, WND_RESERVED = 12, WND_GAP_ABOVE = 14;
+constexpr uint32_t CLD_UPPER_ALTITUDE = 0, CLD_LOWER_ALTITUDE = 2, CLD_DEVIATION = 4, CLD_COVER = 6,
+                   CLD_TYPE = 7, CLD_TURBULENCE = 8, CLD_ICING = 9, CLD_PRECIP_BASE = 10,
+                   CLD_PRECIP_TYPE = 12, CLD_PRECIP_RATE = 13, CLD_TOP_SHAPE = 14, CLD_RESERVED = 15;
 static_assert(PRS_DRIFT + 2 == PRESSURE_RECORD_SIZE);
 static_assert(VIS_RESERVED + 2 == VISIBILITY_LAYER_SIZE);
 static_assert(TMP_DEW_POINT + 2 == TEMPERATURE_LAYER_SIZE);
@@ -177,12 +174,18 @@ inline void StoreWindLayer(uint8_t* p, const WindLayer& r) {
     StoreU16(p + WND_GAP_ABOVE, r.GapAbove);
 }
 inline CloudLayer LoadCloudLayer(const uint8_t* p) {
-    return {LoadU16(p + CLD_UPPER_ALTITUDE), LoadU16(p + CLD_LOWER_ALTITUDE),
-            LoadU16(p + CLD_DEVIATION),      p[CLD_COVER],
-            p[CLD_TYPE],                     p[CLD_TURBULENCE],
-            p[CLD_ICING],                    LoadI16(p + CLD_PRECIP_BASE),
-            p[CLD_PRECIP_TYPE],              p[CLD_PRECIP_RATE],
-            p[CLD_TOP_SHAPE],                p[CLD_RESERVED]};
+    return {LoadU16(p + CLD_UPPER_ALTITUDE),
+            LoadU16(p + CLD_LOWER_ALTITUDE),
+            LoadU16(p + CLD_DEVIATION),
+            p[CLD_COVER],
+            p[CLD_TYPE],
+            p[CLD_TURBULENCE],
+            p[CLD_ICING],
+            LoadI16(p + CLD_PRECIP_BASE),
+            p[CLD_PRECIP_TYPE],
+            p[CLD_PRECIP_RATE],
+            p[CLD_TOP_SHAPE],
+            p[CLD_RESERVED]};
 }
 inline void StoreCloudLayer(uint8_t* p, const CloudLayer& r) {
     StoreU16(p + CLD_UPPER_ALTITUDE, r.UpperAltitude);

@@ -39,7 +39,7 @@ void PlatformSetCaption(DialogHandle, const char* text) { FakeDialog.Caption = t
 void PlatformGetCaption(DialogHandle, char* out, int outSize) { CopyOut(FakeDialog.Caption, out, outSize); }
 
 int PlatformRunDialog(const char* templateName, WindowHandle owner, WindowHandle placeBy,
-                      const DialogHooks& hooks) {
+                      const DialogHooks& hooks, void* context) {
     FakeDialogRun run{templateName ? templateName : "", owner, placeBy, {}, {}, {}};
     if (FakeDialog.Result == PLATFORM_DIALOG_NOT_SHOWN) {
         FakeDialog.Runs.push_back(run);
@@ -49,12 +49,13 @@ int PlatformRunDialog(const char* templateName, WindowHandle owner, WindowHandle
     FakeDialog.Locks.clear();
     FakeDialog.Caption.clear();
     FakeDialog.Reads.clear();
-    if (hooks.Open) hooks.Open(FAKE_DIALOG);
+    if (hooks.Open) hooks.Open(FAKE_DIALOG, context);
     run.OpenedFields = FakeDialog.Fields;
     run.OpenedLocks = FakeDialog.Locks;
     run.OpenedCaption = FakeDialog.Caption;
     FakeDialog.Runs.push_back(run);
     if (FakeDialog.Typing) FakeDialog.Typing(FakeDialog, FakeDialog.TypingContext);
-    if (FakeDialog.Result == PLATFORM_DIALOG_OK && hooks.Accept) hooks.Accept(FAKE_DIALOG);
+    if (FakeDialog.Result == PLATFORM_DIALOG_OK && hooks.Accept) hooks.Accept(FAKE_DIALOG, context);
+    if (FakeDialog.Finished) FakeDialog.Finished(context, FakeDialog.FinishedContext);
     return FakeDialog.Result;
 }

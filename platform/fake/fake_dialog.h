@@ -32,6 +32,10 @@ struct FakeDialogState {
     // Called between Open and the end of a run; types into Fields.
     void (*Typing)(FakeDialogState& dialog, void* context) = nullptr;
     void* TypingContext = nullptr;
+    // Called at the end of a run (after Accept on OK) with the caller's dialog context,
+    // so a test can look at what the dialog's logic kept there.
+    void (*Finished)(void* dialogContext, void* context) = nullptr;
+    void* FinishedContext = nullptr;
     std::vector<FakeDialogRun> Runs;
 };
 

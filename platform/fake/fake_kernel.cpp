@@ -19,9 +19,9 @@ void FakeSetTopLevelWindow(const char* className, WindowHandle window) {
     if (window != 0) windows.push_back({className, window});
 }
 
-void FakeAttachModule(WindowHandle window, ModuleSpace* space, ModuleWriteHook onWrite, void* context) {
+void FakeAttachModule(WindowHandle window, FakeModuleAnswer answer, void* context) {
     FakeDetachModule(window);
-    FakeKernel.Modules.push_back({window, space, onWrite, context});
+    FakeKernel.Modules.push_back({window, answer, context});
 }
 
 void FakeDetachModule(WindowHandle window) {
@@ -159,8 +159,8 @@ bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t
     FakeSection* section = name != nullptr ? FakeSectionNamed(name) : nullptr;
     if (module != nullptr && message == FAKE_MESSAGE_ID && lparam == 0 && section != nullptr) {
         FakeKernel.ModuleRuns++;
-        answer = ModuleProcessBatch(section->Memory.data(), static_cast<uint32_t>(section->Memory.size()),
-                                    *module->Space, module->OnWrite, module->Context);
+        answer = module->Answer(section->Memory.data(), static_cast<uint32_t>(section->Memory.size()),
+                                module->Context);
     }
     if (section != nullptr && FakeKernel.AnswerHook != nullptr)
         FakeKernel.AnswerHook(section->Memory.data(), static_cast<uint32_t>(section->Memory.size()),

@@ -1,5 +1,5 @@
 // A fake kernel for the unit tests: top-level windows set by the test, sections as
-// heap buffers, an in-process module that answers the batch message, scripted send
+// heap buffers, a module answer that the test attaches to a window, scripted send
 // outcomes, failure injection and counters. No real sleeping. Reset with FakeKernelReset().
 #pragma once
 
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "link/module_contract.h"
 #include "platform/kernel.h"
 
 // What the next sends do instead of (or on top of) serving the module.
@@ -34,10 +33,13 @@ struct FakeTopLevelWindow {
     WindowHandle Window;
 };
 
+// Carries out the batch in section[0, size) and returns the module's answer. The fake
+// knows no module of its own: a test attaches one (the stand-in's portable module code).
+using FakeModuleAnswer = intptr_t (*)(uint8_t* section, uint32_t size, void* context);
+
 struct FakeModule {
     WindowHandle Window;
-    ModuleSpace* Space;
-    ModuleWriteHook OnWrite;
+    FakeModuleAnswer Answer;
     void* Context;
 };
 
@@ -88,9 +90,9 @@ void FakeKernelReset();
 // Sets (or with window 0 removes) the top-level window of a class; replacing it is how a
 // test restarts the simulator.
 void FakeSetTopLevelWindow(const char* className, WindowHandle window);
-// Serves the batch message sent to window with ModuleProcessBatch over space.
-void FakeAttachModule(WindowHandle window, ModuleSpace* space, ModuleWriteHook onWrite = nullptr,
-                      void* context = nullptr);
+// The batch message sent to window (with the registered id, a live atom naming an open
+// section and a second parameter of 0) is answered by answer over that section.
+void FakeAttachModule(WindowHandle window, FakeModuleAnswer answer, void* context);
 void FakeDetachModule(WindowHandle window);
 // The next count sends fail, or answer result.
 void FakeScriptSends(int count, FakeSendKind kind, intptr_t result = 0);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "display/main_window.h"
+#include "platform/dialog.h"
 
 FakeUi Fake;
 
@@ -154,7 +154,7 @@ void PlatformScreenSize(int32_t* width, int32_t* height) {
 bool PlatformShiftDown() { return Fake.ShiftDown; }
 
 WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height,
-                                uint32_t* lastError) {
+                                uintptr_t hookData, uint32_t* lastError) {
     int number = Fake.ListsCreated++;
     if (number == Fake.FailListCreation || number >= 64) {
         *lastError = Fake.FailListError;
@@ -170,6 +170,7 @@ WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32
     l.Y = y;
     l.Width = width;
     l.Height = height;
+    l.HookData = hookData;
     return handle;
 }
 
@@ -249,4 +250,7 @@ bool PlatformWindowsDirectory(char* out, int outSize) {
     return true;
 }
 
-void RunAboutBox() { Fake.AboutBoxes++; }
+void PlatformRunAboutBox(WindowHandle owner) {
+    Fake.AboutBoxes++;
+    Fake.AboutBoxOwner = owner;
+}

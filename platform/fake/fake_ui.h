@@ -26,7 +26,8 @@ struct FakeList {
     bool Destroyed = false;
     WindowHandle Parent = 0;
     int32_t X = 0, Y = 0, Width = 0, Height = 0;
-    int Placements = 0;  // PlatformPlaceChild calls
+    uintptr_t HookData = 0;  // what the list hook receives with every message
+    int Placements = 0;      // PlatformPlaceChild calls
     std::vector<std::pair<std::string, int32_t>> Columns;
     int Rebuilds = 0;  // PlatformListDeleteAllRows calls
 };
@@ -60,6 +61,7 @@ struct FakeUi {
     int PostedTicks = 0;
     int SentCloses = 0;
     int AboutBoxes = 0;
+    WindowHandle AboutBoxOwner = 0;
     std::vector<WindowHandle> Destroyed;  // in the order of destruction
     bool MaximizedOrMinimized = false;
     int32_t ClientWidth = 889, ClientHeight = 556;

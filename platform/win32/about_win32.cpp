@@ -2,20 +2,16 @@
 // through the portable frame geometry.
 #include <windows.h>
 
-#include "display/app_state.h"
-#include "display/main_window.h"
-#include "display/weather_lists.h"
-#include "editing/about_box.h"
+#include "display/about_box.h"
+#include "platform/dialog.h"
+#include "platform/win32/dialog_background.h"
 #include "platform/win32/win32_shell.h"
+#include "resources/dialog_ids.h"
 
 namespace {
 
-HBRUSH AboutBrush = nullptr;
-
-void DeleteAboutBrush() {
-    if (AboutBrush) DeleteObject(AboutBrush);
-    AboutBrush = nullptr;
-}
+// The box's background, held while it is open.
+DialogBackground AboutBackground;
 
 struct PanelSurface {
     HDC Context;
@@ -35,7 +31,7 @@ void FramePanel(void* context, const PanelRect& rect, PanelBrush brush) {
 }
 
 void PaintPanel(WPARAM controlId, const DRAWITEMSTRUCT* item, HBRUSH fill) {
-    if (!item || (controlId & 0xFFFF) != ABOUT_PANEL_ID || !(item->itemAction & ODA_DRAWENTIRE)) return;
+    if (!item || (controlId & 0xFFFF) != IDC_ABOUT_PANEL || !(item->itemAction & ODA_DRAWENTIRE)) return;
     // The frame brushes take the colours of this moment.
     PanelSurface surface = {item->hDC,
                             {fill, CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW)),
@@ -51,12 +47,11 @@ void PaintPanel(WPARAM controlId, const DRAWITEMSTRUCT* item, HBRUSH fill) {
 INT_PTR CALLBACK AboutDialogProc(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG: {
-            DeleteAboutBrush();
-            AboutBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+            DialogBackgroundCreate(AboutBackground);
             SetWindowTextA(box, "Nimbrel");
             // The panel covers the whole box: keep it beneath the texts and the button,
             // and let it paint only around them.
-            HWND panel = GetDlgItem(box, ABOUT_PANEL_ID);
+            HWND panel = GetDlgItem(box, IDC_ABOUT_PANEL);
             if (panel) {
                 SetWindowLongPtrA(panel, GWL_STYLE, GetWindowLongPtrA(panel, GWL_STYLE) | WS_CLIPSIBLINGS);
                 SetWindowPos(panel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -66,27 +61,17 @@ INT_PTR CALLBACK AboutDialogProc(HWND box, UINT message, WPARAM wparam, LPARAM l
         case WM_COMMAND:
             // Escape and the close box send IDCANCEL: the box stays open.
             if (LOWORD(wparam) != IDOK) return FALSE;
-            DeleteAboutBrush();
+            // The caller gives the focus back to the current list once the box has ended.
+            DialogBackgroundDelete(AboutBackground);
             EndDialog(box, 1);
-            EditListEntry(-1, ACTION_SELECT);
             return TRUE;
-        case WM_CTLCOLORSTATIC: {
-            HDC context = reinterpret_cast<HDC>(wparam);
-            SetBkColor(context, GetSysColor(COLOR_BTNFACE));
-            SetTextColor(context, GetSysColor(COLOR_BTNTEXT));
-            if (!AboutBrush) return 0;
-            UnrealizeObject(AboutBrush);
-            POINT origin = {0, 0};
-            ClientToScreen(box, &origin);
-            SetBrushOrgEx(context, origin.x, origin.y, nullptr);
-            return reinterpret_cast<INT_PTR>(AboutBrush);
-        }
+        case WM_CTLCOLORSTATIC:
+            return DialogBackgroundStaticColours(AboutBackground, box, reinterpret_cast<HDC>(wparam));
         case WM_DRAWITEM:
-            PaintPanel(wparam, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), AboutBrush);
+            PaintPanel(wparam, reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), AboutBackground.Brush);
             return FALSE;
         case WM_SYSCOLORCHANGE:
-            DeleteAboutBrush();
-            AboutBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+            DialogBackgroundCreate(AboutBackground);
             return FALSE;
         case WM_PAINT: {
             PAINTSTRUCT paint;
@@ -95,11 +80,13 @@ INT_PTR CALLBACK AboutDialogProc(HWND box, UINT message, WPARAM wparam, LPARAM l
             return FALSE;
         }
         case WM_DESTROY:
-            DeleteAboutBrush();
+            DialogBackgroundDelete(AboutBackground);
             return FALSE;
         default:
             return FALSE;
     }
 }
 
-void RunAboutBox() { DialogBoxParamA(ProgramInstance, "AboutBox", AsWindow(MainWindow), AboutDialogProc, 0); }
+void PlatformRunAboutBox(WindowHandle owner) {
+    DialogBoxParamA(ProgramInstance, "AboutBox", AsWindow(owner), AboutDialogProc, 0);
+}

@@ -3,29 +3,24 @@
 #include <windows.h>
 
 #include "platform/dialog.h"
+#include "platform/win32/dialog_background.h"
 #include "platform/win32/win32_shell.h"
 
 namespace {
 
 struct RunningDialog {
     const DialogHooks* Hooks;
+    void* Context;
     HWND Owner;
     HWND PlaceBy;
 };
 
 // Only one edit dialog is open at a time.
-RunningDialog* ActiveDialog = nullptr;
-HBRUSH DialogBrush = nullptr;
-
-void DeleteDialogBrush() {
-    if (DialogBrush) DeleteObject(DialogBrush);
-    DialogBrush = nullptr;
-}
-
-void CreateDialogBrush() {
-    DeleteDialogBrush();
-    DialogBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-}
+struct EditDialogState {
+    RunningDialog* Active = nullptr;
+    DialogBackground Background;
+};
+EditDialogState EditDialog;
 
 // The template's position counts from the owner's client area; move it by the offset of
 // placeBy's client area, and keep the whole dialog inside the work area.
@@ -53,47 +48,41 @@ void PlaceDialog(HWND dialog, HWND owner, HWND placeBy) {
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-INT_PTR StaticColours(HWND dialog, HDC context) {
-    SetBkColor(context, GetSysColor(COLOR_BTNFACE));
-    SetTextColor(context, GetSysColor(COLOR_BTNTEXT));
-    if (!DialogBrush) return 0;
-    UnrealizeObject(DialogBrush);
-    POINT origin = {0, 0};
-    ClientToScreen(dialog, &origin);
-    SetBrushOrgEx(context, origin.x, origin.y, nullptr);
-    return reinterpret_cast<INT_PTR>(DialogBrush);
-}
-
 }  // namespace
 
 INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-        case WM_INITDIALOG:
-            ActiveDialog = reinterpret_cast<RunningDialog*>(lparam);
-            CreateDialogBrush();
-            if (ActiveDialog) {
-                PlaceDialog(dialog, ActiveDialog->Owner, ActiveDialog->PlaceBy);
-                if (ActiveDialog->Hooks->Open) ActiveDialog->Hooks->Open(AsHandle(dialog));
+        case WM_INITDIALOG: {
+            RunningDialog* running = reinterpret_cast<RunningDialog*>(lparam);
+            EditDialog.Active = running;
+            DialogBackgroundCreate(EditDialog.Background);
+            if (running) {
+                PlaceDialog(dialog, running->Owner, running->PlaceBy);
+                if (running->Hooks->Open) running->Hooks->Open(AsHandle(dialog), running->Context);
             }
             return TRUE;
+        }
         case WM_COMMAND:
             switch (LOWORD(wparam)) {
-                case IDOK:
-                    if (ActiveDialog && ActiveDialog->Hooks->Accept)
-                        ActiveDialog->Hooks->Accept(AsHandle(dialog));
+                case IDOK: {
+                    RunningDialog* running = EditDialog.Active;
+                    if (running && running->Hooks->Accept)
+                        running->Hooks->Accept(AsHandle(dialog), running->Context);
                     EndDialog(dialog, PLATFORM_DIALOG_OK);
                     return TRUE;
+                }
                 case IDCANCEL:
-                    DeleteDialogBrush();
+                    DialogBackgroundDelete(EditDialog.Background);
                     EndDialog(dialog, PLATFORM_DIALOG_CANCEL);
                     return TRUE;
                 default:
                     return FALSE;
             }
         case WM_CTLCOLORSTATIC:
-            return StaticColours(dialog, reinterpret_cast<HDC>(wparam));
+            return DialogBackgroundStaticColours(EditDialog.Background, dialog,
+                                                 reinterpret_cast<HDC>(wparam));
         case WM_SYSCOLORCHANGE:
-            if (DialogBrush) CreateDialogBrush();
+            if (EditDialog.Background.Brush) DialogBackgroundCreate(EditDialog.Background);
             return FALSE;
         case WM_PAINT: {
             PAINTSTRUCT paint;
@@ -102,7 +91,7 @@ INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
             return FALSE;
         }
         case WM_DESTROY:
-            DeleteDialogBrush();
+            DialogBackgroundDelete(EditDialog.Background);
             return FALSE;
         default:
             return FALSE;
@@ -110,13 +99,13 @@ INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 }
 
 int PlatformRunDialog(const char* templateName, WindowHandle owner, WindowHandle placeBy,
-                      const DialogHooks& hooks) {
+                      const DialogHooks& hooks, void* context) {
     if (!templateName) return PLATFORM_DIALOG_NOT_SHOWN;
-    RunningDialog running = {&hooks, AsWindow(owner), AsWindow(placeBy)};
+    RunningDialog running = {&hooks, context, AsWindow(owner), AsWindow(placeBy)};
     INT_PTR result = DialogBoxParamA(ProgramInstance, templateName, AsWindow(owner), EditDialogProc,
                                      reinterpret_cast<LPARAM>(&running));
-    ActiveDialog = nullptr;
-    DeleteDialogBrush();
+    EditDialog.Active = nullptr;
+    DialogBackgroundDelete(EditDialog.Background);
     if (result == PLATFORM_DIALOG_OK) return PLATFORM_DIALOG_OK;
     // -1 (no dialog), or 0 for an owner that is no window: nothing was shown.
     if (result == -1) return PLATFORM_DIALOG_NOT_SHOWN;

@@ -6,11 +6,11 @@
 #include <commctrl.h>
 // clang-format on
 
-#include "display/app_state.h"
+#include "display/connection.h"
 #include "display/main_window.h"
-#include "display/weather_lists.h"
+#include "display/shell.h"
 #include "link/request_batch.h"
-#include "link/supervision.h"
+#include "platform/ui.h"
 #include "platform/win32/win32_shell.h"
 
 HINSTANCE ProgramInstance = nullptr;
@@ -61,35 +61,32 @@ int SelectClickedRow(HWND list, LPARAM position) {
     hit.pt.x = 8;  // inside column 0, so a click anywhere along a row finds it
     hit.pt.y = static_cast<LONG>(HIWORD(position));
     int row = static_cast<int>(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if (row >= 0) {
-        LVITEMA item = {};
-        item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
-        item.state = LVIS_FOCUSED | LVIS_SELECTED;
-        SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    }
+    if (row >= 0) PlatformListMarkRow(AsHandle(list), row);
     SetFocus(list);
     return row;
 }
 
-LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    int32_t kind = ListKindOf(AsHandle(window));
+LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                DWORD_PTR kindData) {
+    const ListKind kind = static_cast<ListKind>(kindData);
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            if (SelectClickedRow(window, lparam) >= 0 && kind >= 0) EditListEntry(kind, ACTION_SELECT);
+            if (SelectClickedRow(window, lparam) >= 0) EditListEntry(kind, ACTION_SELECT);
             break;
         case WM_SETFOCUS:
-            if (kind >= 0) EditListEntry(kind, ACTION_SELECT);
+            EditListEntry(kind, ACTION_SELECT);
             break;
         case WM_COMMAND:
-            SendMessageA(AsWindow(MainWindow), message, wparam, lparam);
+            SendMessageA(AsWindow(Shell.MainWindow), message, wparam, lparam);
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(window, ListWindowProc, LIST_SUBCLASS_ID);
             break;
         default:
             break;
     }
-    WNDPROC base = ListBaseProcOf(window);
-    return base != nullptr ? CallWindowProcA(base, window, message, wparam, lparam)
-                           : DefWindowProcA(window, message, wparam, lparam);
+    return DefSubclassProc(window, message, wparam, lparam);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
@@ -119,7 +116,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         MessageBeep(MB_ICONASTERISK);
         return 2;
     }
-    MainWindow = AsHandle(window);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     MainWindowShown();

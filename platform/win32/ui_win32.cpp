@@ -110,29 +110,8 @@ void PlatformScreenSize(int32_t* width, int32_t* height) {
 
 bool PlatformShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
-// The procedure each list had before ListWindowProc replaced it.
-struct ListBaseProc {
-    HWND List;
-    WNDPROC Proc;
-};
-static ListBaseProc ListBaseProcs[16];
-
-WNDPROC ListBaseProcOf(HWND list) {
-    for (const ListBaseProc& entry : ListBaseProcs)
-        if (entry.List == list) return entry.Proc;
-    return nullptr;
-}
-
-static void KeepListBaseProc(HWND list, WNDPROC proc) {
-    for (ListBaseProc& entry : ListBaseProcs)
-        if (entry.List == nullptr || !IsWindow(entry.List)) {
-            entry = {list, proc};
-            return;
-        }
-}
-
 WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height,
-                                uint32_t* lastError) {
+                                uintptr_t hookData, uint32_t* lastError) {
     SetLastError(0);
     HWND list = CreateWindowExA(
         0, WC_LISTVIEWA, nullptr,
@@ -143,9 +122,7 @@ WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32
         return 0;
     }
     *lastError = 0;
-    // Kept before the switch so that the first message through ListWindowProc finds it.
-    KeepListBaseProc(list, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(list, GWLP_WNDPROC)));
-    SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListWindowProc));
+    SetWindowSubclass(list, ListWindowProc, LIST_SUBCLASS_ID, static_cast<DWORD_PTR>(hookData));
     return AsHandle(list);
 }
 
@@ -165,7 +142,8 @@ void PlatformListDeleteAllRows(WindowHandle list) { SendMessageA(AsWindow(list),
 void PlatformListHoldRedraw(WindowHandle list, bool hold) {
     HWND window = AsWindow(list);
     SendMessageA(window, WM_SETREDRAW, hold ? FALSE : TRUE, 0);
-    if (!hold) RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    if (!hold)
+        RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 int PlatformListAddRow(WindowHandle list, const char* firstCell) {

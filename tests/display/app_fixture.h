@@ -7,17 +7,18 @@
 #include <cstring>
 #include <string>
 
-#include "display/app_state.h"
+#include "common/byte_order.h"
+#include "display/connection.h"
 #include "display/main_window.h"
-#include "display/menu_ids.h"
 #include "display/refresh.h"
+#include "display/shell.h"
 #include "display/weather_lists.h"
-#include "link/byte_order.h"
-#include "link/module_contract.h"
 #include "link/request_batch.h"
-#include "link/supervision.h"
 #include "platform/fake/fake_kernel.h"
 #include "platform/fake/fake_ui.h"
+#include "resources/menu_ids.h"
+#include "tests/support/in_process_module.h"
+#include "tools/module_standin/module_contract.h"
 #include "weather/exchange.h"
 
 constexpr WindowHandle MAIN_WINDOW = 100;
@@ -29,13 +30,9 @@ protected:
     ModuleSpace Space = {};
 
     void SetUp() override {
-        LinkClose();
+        ResetProgramState();
         FakeUiReset();
         FakeKernelReset();
-        ResetAppState();
-        ResetExchangeState();
-        ResetSupervisionState();
-        ResetRefreshState();
         RecordBaseTitle();
     }
     void TearDown() override { LinkClose(); }
@@ -45,7 +42,7 @@ protected:
     // The simulator's window exists and its module answers from Space.
     void StartSimulator(WindowHandle window = SIMULATOR) {
         FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, window);
-        FakeAttachModule(window, &Space);
+        AttachInProcessModule(window, &Space);
     }
     void StopSimulator(WindowHandle window = SIMULATOR) {
         FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, 0);
@@ -56,7 +53,7 @@ protected:
     void SetStamp(uint32_t stamp) { StoreU32(AircraftBlock() + OFS_TIMESTAMP, stamp); }
     void SetCount(uint32_t offset, int32_t count) { StoreI32(AircraftBlock() + offset, count); }
 
-    WindowHandle List(int32_t kind) const { return WeatherLists[kind]; }
+    WindowHandle List(int32_t kind) const { return Shell.WeatherLists[kind]; }
     size_t Rows(int32_t kind) const { return FakeListOf(List(kind))->Rows.size(); }
     int Rebuilds(int32_t kind) const { return FakeListOf(List(kind))->Rebuilds; }
     bool MenuEnabled(uint32_t id) const { return Fake.Menu.count(id) ? Fake.Menu.at(id).Enabled : true; }

@@ -28,10 +28,10 @@ TEST_F(MainWindowTest, CreationMakesSixListsWithColumnsCurrentPressureGrayedComm
     ASSERT_EQ(cloud.size(), 12u);
     EXPECT_EQ(cloud[11], (std::pair<std::string, int32_t>{"TopShape", 95}));
 
-    EXPECT_EQ(CurrentList, LIST_PRESSURE);
+    EXPECT_EQ(Shell.CurrentList, LIST_PRESSURE);
     EXPECT_FALSE(MenuEnabled(IDM_REFRESH));
     EXPECT_FALSE(MenuEnabled(IDM_CLEAR_ALL));
-    EXPECT_FALSE(CommandsEnabled);
+    EXPECT_FALSE(Shell.CommandsEnabled);
     EXPECT_TRUE(MenuChecked(IDM_AUTOREFRESH));
     ASSERT_TRUE(FakeTimerRunning(MAIN_WINDOW, TIMER_AUTOREFRESH));
     EXPECT_EQ(FakeTimer(MAIN_WINDOW, TIMER_AUTOREFRESH)->PeriodMs, 1000u);
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, StartUpWithoutSimulatorShowsNotConnectedAndFocusesPressur
         EXPECT_EQ(FakeFirstCells(List(kind)), std::vector<std::string>{"  0 "}) << kind;
     EXPECT_TRUE(MenuEnabled(IDM_REFRESH));
     EXPECT_TRUE(MenuEnabled(IDM_CLEAR_ALL));
-    EXPECT_TRUE(CommandsEnabled);
+    EXPECT_TRUE(Shell.CommandsEnabled);
     EXPECT_EQ(Fake.Focus, List(LIST_PRESSURE));
     EXPECT_EQ(FakeListOf(List(LIST_PRESSURE))->SelectedRow, 0);
     EXPECT_EQ(FakeListOf(List(LIST_PRESSURE))->FocusedRow, 0);
@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, CloseSequenceStopsTimerDestroysListsClosesLinkAndSavesUnl
         ASSERT_EQ(Fake.Destroyed.size(), 7u);
         for (int32_t kind = 0; kind < LIST_COUNT; kind++) {
             EXPECT_EQ(Fake.Destroyed[kind], static_cast<WindowHandle>(kind + 1));
-            EXPECT_EQ(WeatherLists[kind], 0u);
+            EXPECT_EQ(Shell.WeatherLists[kind], 0u);
         }
         EXPECT_EQ(Fake.Destroyed[6], MAIN_WINDOW) << "the main window goes last";
         EXPECT_EQ(Link.View, nullptr);
@@ -152,20 +152,20 @@ TEST_F(MainWindowTest, CommandsReachTheirHandlersOnlyWithTheWholeParameter) {
     EXPECT_EQ(Fake.SentCloses, 1);
 
     EXPECT_FALSE(MainWindowCommand(IDM_AUTOREFRESH));
-    EXPECT_FALSE(AutoRefresh);
+    EXPECT_FALSE(Connection.AutoRefresh);
     EXPECT_FALSE(MenuChecked(IDM_AUTOREFRESH));
     EXPECT_FALSE(FakeTimerRunning(MAIN_WINDOW, TIMER_AUTOREFRESH));
 
     EXPECT_FALSE(MainWindowCommand(IDM_DISCONNECT));
-    EXPECT_FALSE(ConnectionWanted);
+    EXPECT_FALSE(Connection.ConnectionWanted);
     EXPECT_EQ(Fake.PostedTicks, 1);
     EXPECT_FALSE(MainWindowCommand(IDM_CONNECT));
-    EXPECT_TRUE(ConnectionWanted);
+    EXPECT_TRUE(Connection.ConnectionWanted);
     EXPECT_EQ(Fake.PostedTicks, 2);
 
     // A notification code in the upper half matches no command.
     EXPECT_FALSE(MainWindowCommand((1u << 16) | IDM_AUTOREFRESH));
-    EXPECT_FALSE(AutoRefresh);
+    EXPECT_FALSE(Connection.AutoRefresh);
     EXPECT_FALSE(MainWindowCommand((1u << 16) | IDM_EXIT));
     EXPECT_EQ(Fake.SentCloses, 1);
 
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, CommandsReachTheirHandlersOnlyWithTheWholeParameter) {
     EXPECT_GT(Fake.TitleSets, titles);
 
     // The about box, then the focus goes back to the current list.
-    CurrentList = LIST_WINDS;
+    Shell.CurrentList = LIST_WINDS;
     Fake.Focus = 0;
     EXPECT_FALSE(MainWindowCommand(IDM_ABOUT));
     EXPECT_EQ(Fake.AboutBoxes, 1);
@@ -191,14 +191,14 @@ TEST_F(MainWindowTest, KeysWhileNotConnectedOnlyBeep) {
     }
     MainWindowListKey(0x999, VK_TAB_KEY);  // not a list: still beeps
     EXPECT_EQ(Fake.Beeps, std::vector<uint32_t>(6, PLATFORM_MB_ICONEXCLAMATION));
-    EXPECT_EQ(CurrentList, LIST_PRESSURE);
+    EXPECT_EQ(Shell.CurrentList, LIST_PRESSURE);
 }
 
 TEST_F(MainWindowTest, TabCyclesTheListsInReadingOrderAndShiftTabRunsBackwards) {
     StartSimulator();
     CreateMainWindow();
     SupervisionTick(TIMER_REFRESH_DUE);
-    ASSERT_NE(SimulatorWindow, 0u);
+    ASSERT_NE(Connection.SimulatorWindow, 0u);
 
     const int32_t forward[] = {LIST_STATION,     LIST_VISIBILITY, LIST_WINDS,
                                LIST_TEMPERATURE, LIST_CLOUD,      LIST_PRESSURE};
@@ -206,19 +206,19 @@ TEST_F(MainWindowTest, TabCyclesTheListsInReadingOrderAndShiftTabRunsBackwards) 
     for (int32_t expected : forward) {
         MainWindowListKey(List(from), VK_TAB_KEY);
         EXPECT_EQ(Fake.Focus, List(expected));
-        EXPECT_EQ(CurrentList, expected);
+        EXPECT_EQ(Shell.CurrentList, expected);
         from = expected;
     }
     Fake.ShiftDown = true;
     for (int i = 5; i >= 0; i--) {
         MainWindowListKey(List(from), VK_TAB_KEY);
         int32_t expected = i == 0 ? LIST_PRESSURE : forward[i - 1];
-        EXPECT_EQ(CurrentList, expected);
+        EXPECT_EQ(Shell.CurrentList, expected);
         from = expected;
     }
     EXPECT_EQ(from, LIST_PRESSURE);
     MainWindowListKey(List(LIST_PRESSURE), VK_TAB_KEY);
-    EXPECT_EQ(CurrentList, LIST_CLOUD);
+    EXPECT_EQ(Shell.CurrentList, LIST_CLOUD);
 
     WindowHandle focus = Fake.Focus;
     MainWindowListKey(0x999, VK_TAB_KEY);  // a sender that is no list does nothing
@@ -228,10 +228,10 @@ TEST_F(MainWindowTest, TabCyclesTheListsInReadingOrderAndShiftTabRunsBackwards) 
 
 TEST_F(MainWindowTest, SelectRecordsTheListAlwaysAndActsOnlyWhenNotBusy) {
     CreateMainWindow();
-    CurrentList = -1;
+    Shell.CurrentList = LIST_NONE;
     Fake.FocusLog.clear();
-    EditListEntry(-1, ACTION_SELECT);
-    EXPECT_EQ(CurrentList, -1);
+    EditListEntry(LIST_CURRENT, ACTION_SELECT);
+    EXPECT_EQ(Shell.CurrentList, -1);
     EXPECT_TRUE(Fake.FocusLog.empty());
 
     // A list without rows gets the focus and nothing is marked.
@@ -239,12 +239,12 @@ TEST_F(MainWindowTest, SelectRecordsTheListAlwaysAndActsOnlyWhenNotBusy) {
     EXPECT_EQ(Fake.Focus, List(LIST_STATION));
     EXPECT_EQ(FakeListOf(List(LIST_STATION))->SelectedRow, -1);
 
-    Busy = true;
+    Shell.Busy = true;
     Fake.FocusLog.clear();
     EditListEntry(LIST_TEMPERATURE, ACTION_SELECT);
-    EXPECT_EQ(CurrentList, LIST_TEMPERATURE);
+    EXPECT_EQ(Shell.CurrentList, LIST_TEMPERATURE);
     EXPECT_TRUE(Fake.FocusLog.empty());
-    Busy = false;
+    Shell.Busy = false;
 
     // The row that carries the focus mark is marked again (none: row 0).
     FakeList* winds = FakeListOf(List(LIST_WINDS));
@@ -255,12 +255,12 @@ TEST_F(MainWindowTest, SelectRecordsTheListAlwaysAndActsOnlyWhenNotBusy) {
     EXPECT_EQ(Fake.Focus, List(LIST_WINDS));
     EXPECT_EQ(winds->SelectedRow, 2);
     winds->FocusedRow = -1;
-    EditListEntry(-1, ACTION_SELECT);
+    EditListEntry(LIST_CURRENT, ACTION_SELECT);
     EXPECT_EQ(winds->SelectedRow, 0);
     EXPECT_EQ(winds->FocusedRow, 0);
 
-    EditListEntry(7, ACTION_SELECT);  // no such list: recorded, nothing else
-    EXPECT_EQ(CurrentList, 7);
+    EditListEntry(static_cast<ListKind>(7), ACTION_SELECT);  // no such list: recorded, nothing else
+    EXPECT_EQ(Shell.CurrentList, 7);
     EXPECT_EQ(Fake.Focus, List(LIST_WINDS));
 }
 

@@ -36,8 +36,8 @@ TEST_F(RefreshTest, TitleNamesTheModeAndTheStation) {
         {MODE_LOCATION, "GLOB", "Cumora: Local weather at location"},
     };
     for (const Case& c : cases) {
-        CurrentMode = c.Mode;
-        std::memcpy(CurrentBlock.Bytes + OFS_ICAO, c.Icao, 4);
+        Refresh.CurrentMode = c.Mode;
+        std::memcpy(Exchange.CurrentBlock.Bytes + OFS_ICAO, c.Icao, 4);
         UpdateTitle();
         EXPECT_EQ(Fake.Title, c.Title) << c.Mode << " " << c.Icao;
     }
@@ -45,10 +45,10 @@ TEST_F(RefreshTest, TitleNamesTheModeAndTheStation) {
 
 TEST_F(RefreshTest, NotConnectedLeavesRowZeroInEveryListAndReturnsOne) {
     EXPECT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(CurrentMode, MODE_NOT_CONNECTED);
+    EXPECT_EQ(Refresh.CurrentMode, MODE_NOT_CONNECTED);
     for (int32_t kind = 0; kind < LIST_COUNT; kind++)
         EXPECT_EQ(FakeFirstCells(List(kind)), std::vector<std::string>{"  0 "}) << kind;
-    EXPECT_EQ(CurrentList, LIST_PRESSURE) << "the remembered list is put back";
+    EXPECT_EQ(Shell.CurrentList, LIST_PRESSURE) << "the remembered list is put back";
 }
 
 TEST_F(RefreshTest, ConnectedRefreshBuildsRowsWithClosingRowsWhereTheyBelong) {
@@ -71,8 +71,8 @@ TEST_F(RefreshTest, ConnectedRefreshBuildsRowsWithClosingRowsWhereTheyBelong) {
     EXPECT_GT(FakeListOf(List(LIST_PRESSURE))->Rows[0].size(), 1u);
     EXPECT_EQ(FakeListOf(List(LIST_TEMPERATURE))->Rows[3].size(), 1u);
     EXPECT_EQ(FakeListOf(List(LIST_STATION))->Rows[0][1], "EGLL");
-    EXPECT_EQ(LastStamp, 77u);
-    EXPECT_EQ(std::memcmp(PreviousBlock.Bytes, AircraftBlock(), WEATHER_BLOCK_SIZE), 0);
+    EXPECT_EQ(Refresh.LastStamp, 77u);
+    EXPECT_EQ(std::memcmp(Refresh.PreviousBlock.Bytes, AircraftBlock(), WEATHER_BLOCK_SIZE), 0);
     // The rebuild holds each list's repainting and lets it go again.
     for (int kind = 0; kind < LIST_COUNT; kind++) EXPECT_FALSE(FakeListOf(List(kind))->RedrawHeld) << kind;
 }
@@ -142,7 +142,7 @@ TEST_F(RefreshTest, ResetStampRebuildsOnlyWhatDiffersEvenWithTheSameStamp) {
     ASSERT_EQ(RefreshWeather(), 1);
     int pressure = Rebuilds(LIST_PRESSURE), temperature = Rebuilds(LIST_TEMPERATURE);
     StoreU16(AircraftBlock() + OFS_PRESSURE, 10130);
-    LastStamp = 0;  // as after an edit
+    Refresh.LastStamp = 0;  // as after an edit
     EXPECT_EQ(RefreshWeather(), 1);
     EXPECT_EQ(Rebuilds(LIST_PRESSURE), pressure + 1);
     EXPECT_EQ(Rebuilds(LIST_TEMPERATURE), temperature);
@@ -179,19 +179,19 @@ TEST_F(RefreshTest, TheFirstConnectedRefreshAfterNotConnectedRebuildsEveryList) 
     // The link fails once: every list drops to its row 0.
     FakeScriptSends(LINK_TRIES, FAKE_SEND_FAIL);
     ASSERT_EQ(RefreshWeather(), 1);
-    ASSERT_EQ(CurrentMode, MODE_NOT_CONNECTED);
+    ASSERT_EQ(Refresh.CurrentMode, MODE_NOT_CONNECTED);
     for (int32_t kind = 0; kind < LIST_COUNT; kind++) ASSERT_EQ(Rows(kind), 1u);
     // The module answers again with the same stamp and the same data.
     EXPECT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(CurrentMode, MODE_AIRCRAFT);
+    EXPECT_EQ(Refresh.CurrentMode, MODE_AIRCRAFT);
     const size_t expected[LIST_COUNT] = {3, 1, 3, 1, 2, 4};
     for (int32_t kind = 0; kind < LIST_COUNT; kind++) EXPECT_EQ(Rows(kind), expected[kind]) << kind;
     EXPECT_EQ(RefreshWeather(), 0) << "from then on the stamp test holds again";
 }
 
 TEST_F(RefreshTest, ANewRunwayReplyRebuildsTheStationList) {
-    std::memcpy(Request.Bytes + SRQ_ICAO, "EGLL", 4);
-    CurrentMode = MODE_STATION;
+    std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, "EGLL", 4);
+    Refresh.CurrentMode = MODE_STATION;
     uint8_t* requested = Space.Bytes + AREA_REQUESTED_WEATHER;
     std::memcpy(requested + OFS_ICAO, "EGLL", 4);
     StoreU32(requested + OFS_TIMESTAMP, 5);
@@ -210,19 +210,19 @@ TEST_F(RefreshTest, StampZeroShowsNoWeatherAndKeepsRefreshing) {
     SetCount(OFS_TEMPERATURE_COUNT, 1);
     Connect(0);
     EXPECT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(CurrentMode, MODE_NO_WEATHER);
+    EXPECT_EQ(Refresh.CurrentMode, MODE_NO_WEATHER);
     EXPECT_EQ(Fake.Title, "Cumora: No weather to show!");
     EXPECT_EQ(Rows(LIST_TEMPERATURE), 2u) << "the block is shown as it came";
     EXPECT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(SourceMode, MODE_AIRCRAFT);
+    EXPECT_EQ(Exchange.SourceMode, MODE_AIRCRAFT);
 }
 
 TEST_F(RefreshTest, BusyRefreshDoesNothing) {
-    Busy = true;
+    Shell.Busy = true;
     int titles = Fake.TitleSets;
     EXPECT_EQ(RefreshWeather(), 0);
     EXPECT_EQ(Fake.TitleSets, titles);
-    EXPECT_FALSE(CommandsEnabled);
+    EXPECT_FALSE(Shell.CommandsEnabled);
     EXPECT_EQ(Rows(LIST_PRESSURE), 0u);
 }
 
@@ -236,7 +236,7 @@ TEST_F(RefreshTest, FocusAndSelectionGoBackToTheRememberedListAndRow) {
     StoreU16(AircraftBlock() + OFS_PRESSURE, 1);
     SetStamp(6);
     ASSERT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(CurrentList, LIST_TEMPERATURE);
+    EXPECT_EQ(Shell.CurrentList, LIST_TEMPERATURE);
     EXPECT_EQ(Fake.Focus, List(LIST_TEMPERATURE));
     EXPECT_EQ(temperature->SelectedRow, 2) << "an unchanged list keeps its focused row";
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "display/weather_lists.h"
-#include "editing_fixture.h"
 #include "resources/dialog_ids.h"
+#include "resources/menu_ids.h"
+#include "tests/editing/editing_fixture.h"
 
 namespace {
 
@@ -41,15 +42,15 @@ ArrayShape ShapeOf(int32_t list) {
 uint8_t* SlotOf(int32_t list, int32_t i) {
     switch (list) {
         case LIST_VISIBILITY:
-            return VisibilitySlot(CurrentBlock, i);
+            return VisibilitySlot(Exchange.CurrentBlock, i);
         case LIST_PRESSURE:
-            return CurrentBlock.Bytes + OFS_PRESSURE;
+            return Exchange.CurrentBlock.Bytes + OFS_PRESSURE;
         case LIST_TEMPERATURE:
-            return TemperatureAt(CurrentBlock, i);
+            return TemperatureAt(Exchange.CurrentBlock, i);
         case LIST_CLOUD:
-            return CloudAt(CurrentBlock, i);
+            return CloudAt(Exchange.CurrentBlock, i);
         default:
-            return WindAt(CurrentBlock, i);
+            return WindAt(Exchange.CurrentBlock, i);
     }
 }
 
@@ -61,14 +62,14 @@ void StoreEntry(int32_t list, int32_t slot, int id) {
     for (uint32_t i = 0; i < ShapeOf(list).Size; i++) p[i] = PatternByte(id, i);
 }
 
-// 0 for a zeroed slot, NEW_ENTRY for the EditRecord, the id of a pattern, -1 otherwise.
-int EntryId(int32_t list, int32_t slot) {
+// 0 for a zeroed slot, NEW_ENTRY for the record given, the id of a pattern, -1 otherwise.
+int EntryId(int32_t list, int32_t slot, const uint8_t* record) {
     const uint8_t* p = SlotOf(list, slot);
     uint32_t size = ShapeOf(list).Size;
     bool zero = true;
     for (uint32_t i = 0; i < size; i++) zero = zero && p[i] == 0;
     if (zero) return 0;
-    if (std::memcmp(p, EditRecord, size) == 0) return NEW_ENTRY;
+    if (std::memcmp(p, record, size) == 0) return NEW_ENTRY;
     int id = p[0];
     for (uint32_t i = 0; i < size; i++)
         if (p[i] != PatternByte(id, i)) return -1;
@@ -77,14 +78,16 @@ int EntryId(int32_t list, int32_t slot) {
 
 // Reserved and unshown bytes of the block, which must travel back exactly as read.
 void FillUnshownBytes() {
-    for (uint32_t i = 0; i < 8; i++) CurrentBlock.Bytes[OFS_HEADER + i] = static_cast<uint8_t>(0xE0 + i);
-    std::memcpy(CurrentBlock.Bytes + OFS_ICAO, "GLOB", 4);
-    for (uint32_t i = 0; i < 4; i++) CurrentBlock.Bytes[OFS_RESERVED12 + i] = static_cast<uint8_t>(0xA0 + i);
+    for (uint32_t i = 0; i < 8; i++)
+        Exchange.CurrentBlock.Bytes[OFS_HEADER + i] = static_cast<uint8_t>(0xE0 + i);
+    std::memcpy(Exchange.CurrentBlock.Bytes + OFS_ICAO, "GLOB", 4);
+    for (uint32_t i = 0; i < 4; i++)
+        Exchange.CurrentBlock.Bytes[OFS_RESERVED12 + i] = static_cast<uint8_t>(0xA0 + i);
     for (uint32_t i = 0; i < 12; i++)
-        CurrentBlock.Bytes[OFS_RESERVED896 + i] = static_cast<uint8_t>(0xB0 + i);
+        Exchange.CurrentBlock.Bytes[OFS_RESERVED896 + i] = static_cast<uint8_t>(0xB0 + i);
     for (uint32_t i = 0; i < 16; i++)
-        CurrentBlock.Bytes[OFS_RESERVED1008 + i] = static_cast<uint8_t>(0xC0 + i);
-    StoreU32(CurrentBlock.Bytes + OFS_TIMESTAMP, 0x11223344);
+        Exchange.CurrentBlock.Bytes[OFS_RESERVED1008 + i] = static_cast<uint8_t>(0xC0 + i);
+    StoreU32(Exchange.CurrentBlock.Bytes + OFS_TIMESTAMP, 0x11223344);
 }
 
 // Lays out count entries 1..count (Visibility: the surface layer is 1, upper k is k + 2).
@@ -116,8 +119,8 @@ std::vector<int32_t> FirstFieldOf(int32_t list) {
 
 struct ArrayCase {
     const char* Name;
-    int32_t List;
-    int32_t Action;
+    ListKind List;
+    EditAction Action;
     int32_t Count;  // layer count (Visibility: upper layers)
     int Row;
     std::vector<int> Expected;  // ids of the first slots after the action; the rest are zero
@@ -133,13 +136,13 @@ TEST_P(EditArrayTest, ChangesTheBlockAndWritesItBack) {
     LayOut(c.List, c.Count);
     FillListsFromBlock();
     SelectRow(c.List, c.Row);
-    const WeatherBlock before = CurrentBlock;
+    const WeatherBlock before = Exchange.CurrentBlock;
     Fake.MessageBoxResult = PLATFORM_IDYES;
     FakeDialog.Result = PLATFORM_DIALOG_OK;
     std::vector<Typed> typed;
     for (int32_t id : FirstFieldOf(c.List)) typed.push_back({id, "1000"});
     TypeOnOpen(typed);
-    LastStamp = 777;
+    Refresh.LastStamp = 777;
     const int sendsBefore = FakeKernel.Sends;
 
     EditListEntry(c.List, c.Action);
@@ -147,22 +150,22 @@ TEST_P(EditArrayTest, ChangesTheBlockAndWritesItBack) {
     const ArrayShape shape = ShapeOf(c.List);
     for (int32_t i = 0; i < shape.Slots; i++) {
         int expected = i < static_cast<int32_t>(c.Expected.size()) ? c.Expected[i] : 0;
-        EXPECT_EQ(expected, EntryId(c.List, i)) << "slot " << i;
+        EXPECT_EQ(expected, EntryId(c.List, i, LastSession.EditRecord)) << "slot " << i;
     }
     if (shape.CountOffset) {
-        EXPECT_EQ(c.ExpectedCount, BlockRawCount(CurrentBlock, shape.CountOffset));
+        EXPECT_EQ(c.ExpectedCount, BlockRawCount(Exchange.CurrentBlock, shape.CountOffset));
     }
     // Nothing outside the edited array and its count changed.
     for (uint32_t at = 0; at < WEATHER_BLOCK_SIZE; at++) {
-        bool inArray = at >= static_cast<uint32_t>(SlotOf(c.List, 0) - CurrentBlock.Bytes) &&
-                       at < static_cast<uint32_t>(SlotOf(c.List, 0) - CurrentBlock.Bytes) +
+        bool inArray = at >= static_cast<uint32_t>(SlotOf(c.List, 0) - Exchange.CurrentBlock.Bytes) &&
+                       at < static_cast<uint32_t>(SlotOf(c.List, 0) - Exchange.CurrentBlock.Bytes) +
                                 (c.List == LIST_VISIBILITY ? 8u : shape.Slots * shape.Size);
         bool inUpper =
             c.List == LIST_VISIBILITY && at >= OFS_UPPER_VISIBILITY_COUNT &&
             at < OFS_UPPER_VISIBILITY_COUNT + 4 + UPPER_VISIBILITY_CAPACITY * VISIBILITY_LAYER_SIZE;
         bool inCount = shape.CountOffset && at >= shape.CountOffset && at < shape.CountOffset + 4;
         if (!inArray && !inUpper && !inCount) {
-            ASSERT_EQ(before.Bytes[at], CurrentBlock.Bytes[at]) << "byte " << at;
+            ASSERT_EQ(before.Bytes[at], Exchange.CurrentBlock.Bytes[at]) << "byte " << at;
         }
     }
 
@@ -171,18 +174,18 @@ TEST_P(EditArrayTest, ChangesTheBlockAndWritesItBack) {
         ASSERT_EQ(2u, Writes.size());
         EXPECT_EQ(AREA_WEATHER_BODY, Writes[0].Offset);
         // The whole body as it now stands, header excluded, reserved bytes as read.
-        EXPECT_EQ(std::vector<uint8_t>(CurrentBlock.Bytes + WEATHER_BODY_OFFSET,
-                                       CurrentBlock.Bytes + WEATHER_BLOCK_SIZE),
+        EXPECT_EQ(std::vector<uint8_t>(Exchange.CurrentBlock.Bytes + WEATHER_BODY_OFFSET,
+                                       Exchange.CurrentBlock.Bytes + WEATHER_BLOCK_SIZE),
                   Writes[0].Bytes);
         EXPECT_EQ(AREA_WEATHER_COMMAND, Writes[1].Offset);
         EXPECT_EQ((std::vector<uint8_t>{COMMAND_WRITE_BACK, 0}), Writes[1].Bytes);
-        EXPECT_EQ(0u, LastStamp);
+        EXPECT_EQ(0u, Refresh.LastStamp);
     } else {
         EXPECT_TRUE(Writes.empty());
-        EXPECT_EQ(777u, LastStamp);
+        EXPECT_EQ(777u, Refresh.LastStamp);
     }
-    EXPECT_FALSE(Busy);
-    EXPECT_EQ(WeatherLists[c.List], Fake.Focus);
+    EXPECT_FALSE(Shell.Busy);
+    EXPECT_EQ(Shell.WeatherLists[c.List], Fake.Focus);
 }
 
 const ArrayCase DELETIONS[] = {
@@ -267,9 +270,9 @@ TEST_F(EditControllerTest, DeleteAsksOnceOverTheMainWindowAndNoKeepsTheBlock) {
     LayOut(LIST_TEMPERATURE, 3);
     FillListsFromBlock();
     SelectRow(LIST_TEMPERATURE, 1);
-    const WeatherBlock before = CurrentBlock;
+    const WeatherBlock before = Exchange.CurrentBlock;
     Fake.MessageBoxResult = 7;  // No
-    LastStamp = 5;
+    Refresh.LastStamp = 5;
 
     EditListEntry(LIST_TEMPERATURE, ACTION_DELETE);
 
@@ -278,9 +281,9 @@ TEST_F(EditControllerTest, DeleteAsksOnceOverTheMainWindowAndNoKeepsTheBlock) {
     EXPECT_EQ("Delete selected entry?", Fake.MessageBoxes[0].Text);
     EXPECT_EQ("Confirm delete!", Fake.MessageBoxes[0].Title);
     EXPECT_EQ(PLATFORM_MB_YESNO | PLATFORM_MB_ICONQUESTION, Fake.MessageBoxes[0].Style);
-    EXPECT_EQ(0, std::memcmp(before.Bytes, CurrentBlock.Bytes, WEATHER_BLOCK_SIZE));
+    EXPECT_EQ(0, std::memcmp(before.Bytes, Exchange.CurrentBlock.Bytes, WEATHER_BLOCK_SIZE));
     EXPECT_TRUE(Writes.empty());
-    EXPECT_EQ(5u, LastStamp);
+    EXPECT_EQ(5u, Refresh.LastStamp);
     EXPECT_TRUE(FakeDialog.Runs.empty());
 }
 
@@ -308,19 +311,17 @@ TEST_F(EditControllerTest, DialogWithoutOkAppliesNothingAndStillCloses) {
         LayOut(LIST_WINDS, 2);
         FillListsFromBlock();
         SelectRow(LIST_WINDS, 1);
-        // A stale record from an earlier OK must not reach the block.
-        std::memset(EditRecord, 0x5A, sizeof EditRecord);
-        const WeatherBlock before = CurrentBlock;
-        AutoRefresh = c.AutoRefreshOn;
-        LastStamp = 9;
+        const WeatherBlock before = Exchange.CurrentBlock;
+        Connection.AutoRefresh = c.AutoRefreshOn;
+        Refresh.LastStamp = 9;
         FakeDialog.Result = c.Result;
         const int sendsBefore = FakeKernel.Sends;
 
         EditListEntry(LIST_WINDS, ACTION_EDIT);
 
-        EXPECT_EQ(0, std::memcmp(before.Bytes, CurrentBlock.Bytes, WEATHER_BLOCK_SIZE));
+        EXPECT_EQ(0, std::memcmp(before.Bytes, Exchange.CurrentBlock.Bytes, WEATHER_BLOCK_SIZE));
         EXPECT_TRUE(Writes.empty());
-        EXPECT_EQ(9u, LastStamp);
+        EXPECT_EQ(9u, Refresh.LastStamp);
         EXPECT_EQ(1, FakeKernel.Sends - sendsBefore);  // the empty batch
         const FakeUi::Timer* due = FakeTimer(MAIN_WINDOW, TIMER_REFRESH_DUE);
         if (c.AutoRefreshOn) {
@@ -330,16 +331,16 @@ TEST_F(EditControllerTest, DialogWithoutOkAppliesNothingAndStillCloses) {
             EXPECT_TRUE(due->Running);
             EXPECT_EQ(2000u, due->PeriodMs);
         }
-        EXPECT_FALSE(Busy);
-        EXPECT_EQ(WeatherLists[LIST_WINDS], Fake.Focus);
-        EXPECT_EQ(1, FakeListOf(WeatherLists[LIST_WINDS])->SelectedRow);
+        EXPECT_FALSE(Shell.Busy);
+        EXPECT_EQ(Shell.WeatherLists[LIST_WINDS], Fake.Focus);
+        EXPECT_EQ(1, FakeListOf(Shell.WeatherLists[LIST_WINDS])->SelectedRow);
         TearDown();
     }
 }
 
 TEST_F(EditControllerTest, DialogRunsOverTheFollowingListWithTheEditInputs) {
     struct Case {
-        int32_t List;
+        ListKind List;
         const char* Template;
         WindowHandle PlaceBy;
     };
@@ -354,9 +355,9 @@ TEST_F(EditControllerTest, DialogRunsOverTheFollowingListWithTheEditInputs) {
     FillListsFromBlock();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Template);
-        SelectRow(c.List, 1 % FakeListOf(WeatherLists[c.List])->Rows.size());
+        SelectRow(c.List, 1 % FakeListOf(Shell.WeatherLists[c.List])->Rows.size());
         bool busyDuringDialog = false;
-        FakeDialog.Typing = [](FakeDialogState&, void* seen) { *static_cast<bool*>(seen) = Busy; };
+        FakeDialog.Typing = [](FakeDialogState&, void* seen) { *static_cast<bool*>(seen) = Shell.Busy; };
         FakeDialog.TypingContext = &busyDuringDialog;
         FakeDialog.Runs.clear();
         EditListEntry(c.List, ACTION_EDIT);
@@ -364,40 +365,38 @@ TEST_F(EditControllerTest, DialogRunsOverTheFollowingListWithTheEditInputs) {
         EXPECT_EQ(c.Template, FakeDialog.Runs[0].TemplateName);
         EXPECT_EQ(MAIN_WINDOW, FakeDialog.Runs[0].Owner);
         EXPECT_EQ(c.PlaceBy, FakeDialog.Runs[0].PlaceBy);
-        EXPECT_EQ(c.List, EditedList);
-        EXPECT_EQ(FakeListOf(WeatherLists[c.List])->FocusedRow, EditedRow);
-        EXPECT_FALSE(InsertFlag);
+        EXPECT_EQ(c.List, LastSession.EditedList);
+        EXPECT_EQ(FakeListOf(Shell.WeatherLists[c.List])->FocusedRow, LastSession.EditedRow);
+        EXPECT_FALSE(LastSession.InsertFlag);
         EXPECT_TRUE(busyDuringDialog);
     }
 }
 
-TEST_F(EditControllerTest, InsertFlagFollowsTheActionAndStaysAfterTheDialog) {
+TEST_F(EditControllerTest, InsertFlagFollowsTheAction) {
     LayOut(LIST_CLOUD, 1);
     FillListsFromBlock();
     EditListEntry(LIST_CLOUD, ACTION_INSERT);
-    EXPECT_TRUE(InsertFlag);
+    EXPECT_TRUE(LastSession.InsertFlag);
     EXPECT_EQ("Insert Cloud Layer", FakeDialog.Runs.back().OpenedCaption);
     EditListEntry(LIST_PRESSURE, ACTION_INSERT);
-    EXPECT_FALSE(InsertFlag);
+    EXPECT_FALSE(LastSession.InsertFlag);
     EXPECT_EQ("Edit Pressure (QNH) Settings", FakeDialog.Runs.back().OpenedCaption);
     EXPECT_FALSE(FakeDialog.Runs.back().OpenedFields[IDC_PRS_QNH].empty());
-    InsertFlag = true;
-    Fake.MessageBoxResult = 7;
-    EditListEntry(LIST_CLOUD, ACTION_DELETE);
-    EXPECT_FALSE(InsertFlag);
+    EditListEntry(LIST_CLOUD, ACTION_EDIT);
+    EXPECT_FALSE(LastSession.InsertFlag);
 }
 
 TEST_F(EditControllerTest, BusyStopsEveryAction) {
     LayOut(LIST_TEMPERATURE, 2);
     FillListsFromBlock();
-    Busy = true;
+    Shell.Busy = true;
     const int sendsBefore = FakeKernel.Sends;
-    for (int32_t action : {ACTION_EDIT, ACTION_INSERT, ACTION_DELETE})
+    for (EditAction action : {ACTION_EDIT, ACTION_INSERT, ACTION_DELETE})
         EditListEntry(LIST_TEMPERATURE, action);
     EXPECT_TRUE(FakeDialog.Runs.empty());
     EXPECT_TRUE(Fake.MessageBoxes.empty());
     EXPECT_EQ(sendsBefore, FakeKernel.Sends);
-    EXPECT_EQ(LIST_TEMPERATURE, CurrentList);
+    EXPECT_EQ(LIST_TEMPERATURE, Shell.CurrentList);
 }
 
 struct StationCase {
@@ -415,30 +414,30 @@ class StationOutcomeTest : public EditingTest, public ::testing::WithParamInterf
 
 TEST_P(StationOutcomeTest, SetsTheModeAndSendsTheRequests) {
     const StationCase& c = GetParam();
-    std::memcpy(Request.Bytes + SRQ_ICAO, "WXYZ", 4);  // the previous request
-    StoreU32(Request.Bytes + SRQ_RESERVED, 0xFFFFFFFF);
+    std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, "WXYZ", 4);  // the previous request
+    StoreU32(Exchange.Request.Bytes + SRQ_RESERVED, 0xFFFFFFFF);
     FillListsFromBlock();
-    CurrentMode = MODE_NO_WEATHER;
-    LastStamp = 3;
+    Refresh.CurrentMode = MODE_NO_WEATHER;
+    Refresh.LastStamp = 3;
     FakeDialog.Result = PLATFORM_DIALOG_OK;
     TypeOnOpen({{IDC_STN_ICAO, c.Station}, {IDC_STN_LATITUDE, c.Latitude}, {IDC_STN_LONGITUDE, c.Longitude}});
-    const WeatherBlock before = CurrentBlock;
+    const WeatherBlock before = Exchange.CurrentBlock;
     const int sendsBefore = FakeKernel.Sends;
 
     EditListEntry(LIST_STATION, ACTION_EDIT);
 
-    EXPECT_EQ(c.Mode, CurrentMode);
-    EXPECT_EQ(0u, LastStamp);
-    EXPECT_EQ(0, std::memcmp(c.Icao, Request.Bytes + SRQ_ICAO, 4));
-    EXPECT_EQ(0u, LoadU32(Request.Bytes + SRQ_RESERVED));
+    EXPECT_EQ(c.Mode, Refresh.CurrentMode);
+    EXPECT_EQ(0u, Refresh.LastStamp);
+    EXPECT_EQ(0, std::memcmp(c.Icao, Exchange.Request.Bytes + SRQ_ICAO, 4));
+    EXPECT_EQ(0u, LoadU32(Exchange.Request.Bytes + SRQ_RESERVED));
     EXPECT_EQ(c.StationRequests, WritesAt(AREA_STATION_REQUEST).size());
     EXPECT_EQ(c.RunwayRequests, WritesAt(AREA_RUNWAY_REQUEST).size());
     EXPECT_TRUE(WritesAt(AREA_WEATHER_BODY).empty());
     EXPECT_TRUE(WritesAt(AREA_WEATHER_COMMAND).empty());
-    EXPECT_EQ(0, std::memcmp(before.Bytes, CurrentBlock.Bytes, WEATHER_BLOCK_SIZE));
+    EXPECT_EQ(0, std::memcmp(before.Bytes, Exchange.CurrentBlock.Bytes, WEATHER_BLOCK_SIZE));
     EXPECT_EQ(1, FakeKernel.Sends - sendsBefore);
     if (c.StationRequests) {
-        EXPECT_EQ(std::vector<uint8_t>(Request.Bytes, Request.Bytes + STATION_REQUEST_SIZE),
+        EXPECT_EQ(std::vector<uint8_t>(Exchange.Request.Bytes, Exchange.Request.Bytes + STATION_REQUEST_SIZE),
                   WritesAt(AREA_STATION_REQUEST)[0].Bytes);
     }
 }
@@ -457,7 +456,7 @@ const StationCase STATION_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Outcomes, StationOutcomeTest, ::testing::ValuesIn(STATION_CASES),
                          [](const ::testing::TestParamInfo<StationCase>& info) { return info.param.Name; });
 
-TEST_F(EditControllerTest, KeyRuleByModeListAndKey) {
+TEST_F(EditControllerTest, ActionsAllowedByModeAndList) {
     struct ModeCase {
         WeatherMode Mode;
         const char* BlockIcao;
@@ -468,44 +467,43 @@ TEST_F(EditControllerTest, KeyRuleByModeListAndKey) {
         {MODE_AIRCRAFT, "GLOB", true},       {MODE_AIRCRAFT, "EGLL", false}, {MODE_AIRCRAFT, "GLO", false},
         {MODE_NOT_CONNECTED, "GLOB", false}, {MODE_LOCATION, "GLOB", false},
     };
-    const int32_t enter = 13, insert = 45, del = 46;
+    WeatherBlock& block = Exchange.CurrentBlock;
     for (const ModeCase& m : modes) {
-        CurrentMode = m.Mode;
-        std::memset(CurrentBlock.Bytes + OFS_ICAO, 0, 4);
-        std::memcpy(CurrentBlock.Bytes + OFS_ICAO, m.BlockIcao, std::strlen(m.BlockIcao));
-        for (int32_t list = 0; list < LIST_COUNT; list++) {
+        std::memset(block.Bytes + OFS_ICAO, 0, 4);
+        std::memcpy(block.Bytes + OFS_ICAO, m.BlockIcao, std::strlen(m.BlockIcao));
+        for (int32_t k = 0; k < LIST_COUNT; k++) {
+            const ListKind list = static_cast<ListKind>(k);
             SCOPED_TRACE(testing::Message()
                          << "mode " << m.Mode << " icao " << m.BlockIcao << " list " << list);
             if (list == LIST_STATION) {
-                EXPECT_EQ(ACTION_EDIT, EditActionForKey(list, enter));
-                EXPECT_EQ(-1, EditActionForKey(list, insert));
-                EXPECT_EQ(-1, EditActionForKey(list, del));
+                EXPECT_TRUE(EditActionAllowed(list, ACTION_EDIT, m.Mode, block));
+                EXPECT_FALSE(EditActionAllowed(list, ACTION_INSERT, m.Mode, block));
+                EXPECT_FALSE(EditActionAllowed(list, ACTION_DELETE, m.Mode, block));
             } else {
-                EXPECT_EQ(m.Editable ? ACTION_EDIT : -1, EditActionForKey(list, enter));
-                EXPECT_EQ(m.Editable ? ACTION_INSERT : -1, EditActionForKey(list, insert));
-                EXPECT_EQ(m.Editable ? ACTION_DELETE : -1, EditActionForKey(list, del));
+                EXPECT_EQ(m.Editable, EditActionAllowed(list, ACTION_EDIT, m.Mode, block));
+                EXPECT_EQ(m.Editable, EditActionAllowed(list, ACTION_INSERT, m.Mode, block));
+                EXPECT_EQ(m.Editable, EditActionAllowed(list, ACTION_DELETE, m.Mode, block));
             }
-            EXPECT_EQ(-1, EditActionForKey(list, 9));   // Tab is the window's
-            EXPECT_EQ(-1, EditActionForKey(list, 32));  // Space
+            EXPECT_FALSE(EditActionAllowed(list, ACTION_SELECT, m.Mode, block));
+            EXPECT_FALSE(EditActionAllowed(list, ACTION_NONE, m.Mode, block));
         }
     }
-    CurrentMode = MODE_GLOBAL;
-    EXPECT_EQ(-1, EditActionForKey(-1, enter));
-    EXPECT_EQ(-1, EditActionForKey(LIST_COUNT, enter));
+    EXPECT_FALSE(EditActionAllowed(LIST_NONE, ACTION_EDIT, MODE_GLOBAL, block));
+    EXPECT_FALSE(EditActionAllowed(static_cast<ListKind>(LIST_COUNT), ACTION_EDIT, MODE_GLOBAL, block));
 }
 
 TEST_F(EditControllerTest, ClearAllAndGlobalSendOneBatch) {
     struct Case {
-        void (*Send)();
+        uintptr_t MenuCommand;
         uint8_t Command;
     };
-    const Case cases[] = {{SendClearAll, COMMAND_CLEAR_ALL}, {SendGlobal, COMMAND_GLOBAL}};
+    const Case cases[] = {{IDM_CLEAR_ALL, COMMAND_CLEAR_ALL}, {IDM_GLOBAL, COMMAND_GLOBAL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Command);
         Writes.clear();
-        LastStamp = 12;
+        Refresh.LastStamp = 12;
         const int sendsBefore = FakeKernel.Sends;
-        c.Send();
+        MainWindowCommand(c.MenuCommand);
         EXPECT_EQ(1, FakeKernel.Sends - sendsBefore);
         ASSERT_EQ(3u, Writes.size());
         EXPECT_EQ(AREA_WEATHER_COMMAND, Writes[0].Offset);
@@ -514,23 +512,23 @@ TEST_F(EditControllerTest, ClearAllAndGlobalSendOneBatch) {
         EXPECT_EQ((std::vector<uint8_t>{0, 0}), Writes[1].Bytes);
         EXPECT_EQ(AREA_WEATHER_COMMAND, Writes[2].Offset);
         EXPECT_EQ((std::vector<uint8_t>{COMMAND_FINISH, 0}), Writes[2].Bytes);
-        EXPECT_EQ(0u, LastStamp);
-        EXPECT_FALSE(Busy);
+        EXPECT_EQ(0u, Refresh.LastStamp);
+        EXPECT_FALSE(Shell.Busy);
         EXPECT_EQ(nullptr, FakeTimer(MAIN_WINDOW, TIMER_REFRESH_DUE));
         EXPECT_TRUE(Fake.FocusLog.empty());
     }
 }
 
 TEST_F(EditControllerTest, CommandsWhileBusyAreIgnored) {
-    Busy = true;
-    LastStamp = 12;
+    Shell.Busy = true;
+    Refresh.LastStamp = 12;
     const int sendsBefore = FakeKernel.Sends;
-    SendClearAll();
-    SendGlobal();
+    MainWindowCommand(IDM_CLEAR_ALL);
+    MainWindowCommand(IDM_GLOBAL);
     EXPECT_EQ(sendsBefore, FakeKernel.Sends);
     EXPECT_TRUE(Writes.empty());
-    EXPECT_EQ(12u, LastStamp);
-    EXPECT_TRUE(Busy);
+    EXPECT_EQ(12u, Refresh.LastStamp);
+    EXPECT_TRUE(Shell.Busy);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "editing_fixture.h"
 #include "resources/dialog_ids.h"
+#include "tests/editing/editing_fixture.h"
 
 namespace {
 
@@ -19,22 +19,26 @@ using Fields = std::map<int32_t, std::string>;
 
 class EditDialogTest : public EditingTest {
 protected:
-    void Open(int32_t list, int32_t row, bool insert) {
+    // The session a dialog works on; its Request is the one in force when it opens.
+    EditSession Session;
+
+    void Open(ListKind list, int32_t row, bool insert) {
         FillListsFromBlock();
-        EditedList = list;
-        EditedRow = row;
-        InsertFlag = insert;
+        Session.EditedList = list;
+        Session.EditedRow = row;
+        Session.InsertFlag = insert;
+        Session.ListWindow = Shell.WeatherLists[list];
         FakeDialog.Fields.clear();
         FakeDialog.Locks.clear();
         FakeDialog.Reads.clear();
-        OpenEditDialog(FAKE_DIALOG);
+        OpenEditDialog(FAKE_DIALOG, Session);
     }
-    void Accept() { AcceptEditDialog(FAKE_DIALOG); }
+    void Accept() { AcceptEditDialog(FAKE_DIALOG, Session); }
 };
 
 TEST(PrefillTextTest, KeepsWhatReadsBack) {
     struct Case {
-        int32_t List;
+        ListKind List;
         int32_t Column;
         const char* Cell;
         const char* Field;
@@ -109,7 +113,7 @@ TEST(FormatPositionFieldTest, ReadsBackAsShown) {
 
 TEST_F(EditDialogTest, CaptionSaysEditOrInsert) {
     struct Case {
-        int32_t List;
+        ListKind List;
         bool Insert;
         const char* Caption;
     };
@@ -129,25 +133,25 @@ TEST_F(EditDialogTest, CaptionSaysEditOrInsert) {
 
 // A block with one known layer in each list, all values that survive the cell formats.
 void FillKnownBlock() {
-    StorePressureRecord(CurrentBlock.Bytes + OFS_PRESSURE, {16211, -24});
-    StoreVisibilityLayer(CurrentBlock.Bytes + OFS_BASE_VISIBILITY, {1000, 100, 150, 0});
-    StoreVisibilityLayer(UpperVisibilityAt(CurrentBlock, 0), {3000, 1000, 1000, 0});
+    StorePressureRecord(Exchange.CurrentBlock.Bytes + OFS_PRESSURE, {16211, -24});
+    StoreVisibilityLayer(Exchange.CurrentBlock.Bytes + OFS_BASE_VISIBILITY, {1000, 100, 150, 0});
+    StoreVisibilityLayer(UpperVisibilityAt(Exchange.CurrentBlock, 0), {3000, 1000, 1000, 0});
     SetCount(OFS_UPPER_VISIBILITY_COUNT, 1);
-    StoreTemperatureLayer(TemperatureAt(CurrentBlock, 0), {100, 15, 5, -2});
-    StoreTemperatureLayer(TemperatureAt(CurrentBlock, 1), {1000, -10, 0, -20});
+    StoreTemperatureLayer(TemperatureAt(Exchange.CurrentBlock, 0), {100, 15, 5, -2});
+    StoreTemperatureLayer(TemperatureAt(Exchange.CurrentBlock, 1), {1000, -10, 0, -20});
     SetCount(OFS_TEMPERATURE_COUNT, 2);
-    StoreCloudLayer(CloudAt(CurrentBlock, 0), {2000, 1000, 100, 5, 3, 2, 1, 500, 2, 3, 4, 0});
-    StoreCloudLayer(CloudAt(CurrentBlock, 1), {3000, 2500, 0, 8, 10, 4, 4, 0, 1, 5, 10, 0});
+    StoreCloudLayer(CloudAt(Exchange.CurrentBlock, 0), {2000, 1000, 100, 5, 3, 2, 1, 500, 2, 3, 4, 0});
+    StoreCloudLayer(CloudAt(Exchange.CurrentBlock, 1), {3000, 2500, 0, 8, 10, 4, 4, 0, 1, 5, 10, 0});
     SetCount(OFS_CLOUD_COUNT, 2);
-    StoreWindLayer(WindAt(CurrentBlock, 0), {1000, 20, 5, 16384, 2, 1, 8192, 0, 300});
-    StoreWindLayer(WindAt(CurrentBlock, 1), {3000, 30, 0, 49152, 0, 3, 0, 0, 0});
+    StoreWindLayer(WindAt(Exchange.CurrentBlock, 0), {1000, 20, 5, 16384, 2, 1, 8192, 0, 300});
+    StoreWindLayer(WindAt(Exchange.CurrentBlock, 1), {3000, 30, 0, 49152, 0, 3, 0, 0, 0});
     SetCount(OFS_WIND_COUNT, 2);
-    std::memcpy(CurrentBlock.Bytes + OFS_ICAO, "EGLL", 4);
+    std::memcpy(Exchange.CurrentBlock.Bytes + OFS_ICAO, "EGLL", 4);
 }
 
 TEST_F(EditDialogTest, EditPrefillsEveryFieldFromItsCell) {
     struct Case {
-        int32_t List;
+        ListKind List;
         int32_t Row;
         Fields Expected;
     };
@@ -208,7 +212,7 @@ TEST_F(EditDialogTest, EditPrefillsEveryFieldFromItsCell) {
 
 TEST_F(EditDialogTest, InsertLeavesEveryFieldEmpty) {
     FillKnownBlock();
-    for (int32_t list : {LIST_VISIBILITY, LIST_TEMPERATURE, LIST_CLOUD, LIST_WINDS}) {
+    for (ListKind list : {LIST_VISIBILITY, LIST_TEMPERATURE, LIST_CLOUD, LIST_WINDS}) {
         Open(list, 0, true);
         EXPECT_TRUE(FakeDialog.Fields.empty()) << "list " << list;
     }
@@ -216,7 +220,7 @@ TEST_F(EditDialogTest, InsertLeavesEveryFieldEmpty) {
 
 TEST_F(EditDialogTest, LocksByListActionAndRow) {
     struct Case {
-        int32_t List;
+        ListKind List;
         bool Insert;
         int32_t Row;
         std::vector<int32_t> Locked;
@@ -247,7 +251,7 @@ TEST_F(EditDialogTest, LocksByListActionAndRow) {
 // included, and reads the fields in their fixed order.
 TEST_F(EditDialogTest, UnchangedEditReadsBackTheShownRecord) {
     struct Case {
-        int32_t List;
+        ListKind List;
         int32_t Row;
         std::vector<int32_t> ReadOrder;
     };
@@ -266,23 +270,24 @@ TEST_F(EditDialogTest, UnchangedEditReadsBackTheShownRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "list " << c.List << " row " << c.Row);
         Open(c.List, c.Row, false);
-        std::memset(EditRecord, 0xEE, sizeof EditRecord);
+        std::memset(Session.EditRecord, 0xEE, sizeof Session.EditRecord);
         Accept();
-        const uint8_t* shown = c.List == LIST_VISIBILITY    ? VisibilitySlot(CurrentBlock, c.Row)
-                               : c.List == LIST_PRESSURE    ? CurrentBlock.Bytes + OFS_PRESSURE
-                               : c.List == LIST_TEMPERATURE ? TemperatureAt(CurrentBlock, c.Row)
-                               : c.List == LIST_CLOUD       ? CloudAt(CurrentBlock, c.Row)
-                                                            : WindAt(CurrentBlock, c.Row);
+        const uint8_t* shown = c.List == LIST_VISIBILITY    ? VisibilitySlot(Exchange.CurrentBlock, c.Row)
+                               : c.List == LIST_PRESSURE    ? Exchange.CurrentBlock.Bytes + OFS_PRESSURE
+                               : c.List == LIST_TEMPERATURE ? TemperatureAt(Exchange.CurrentBlock, c.Row)
+                               : c.List == LIST_CLOUD       ? CloudAt(Exchange.CurrentBlock, c.Row)
+                                                            : WindAt(Exchange.CurrentBlock, c.Row);
         uint32_t size = c.List == LIST_PRESSURE ? 4 : (c.List == LIST_CLOUD || c.List == LIST_WINDS) ? 16 : 8;
         EXPECT_EQ(std::vector<uint8_t>(shown, shown + size),
-                  std::vector<uint8_t>(EditRecord, EditRecord + size));
-        for (uint32_t i = size; i < EDIT_RECORD_SIZE; i++) EXPECT_EQ(0, EditRecord[i]) << "byte " << i;
+                  std::vector<uint8_t>(Session.EditRecord, Session.EditRecord + size));
+        for (uint32_t i = size; i < EDIT_RECORD_SIZE; i++)
+            EXPECT_EQ(0, Session.EditRecord[i]) << "byte " << i;
         EXPECT_EQ(c.ReadOrder, FakeDialog.Reads);
     }
 }
 
 TEST_F(EditDialogTest, TypedValuesLandInTheirRecordFields) {
-    EditedList = LIST_CLOUD;
+    Session.EditedList = LIST_CLOUD;
     FakeDialog.Fields = {{IDC_CLD_LOWER_ALTITUDE, "1000"},
                          {IDC_CLD_UPPER_ALTITUDE, "2000"},
                          {IDC_CLD_COVER, "9"},
@@ -292,7 +297,7 @@ TEST_F(EditDialogTest, TypedValuesLandInTheirRecordFields) {
                          {IDC_CLD_PRECIP_BASE, "-500"},
                          {IDC_CLD_TOP_SHAPE, "12"}};
     Accept();
-    CloudLayer cloud = LoadCloudLayer(EditRecord);
+    CloudLayer cloud = LoadCloudLayer(Session.EditRecord);
     EXPECT_EQ(610, cloud.UpperAltitude);
     EXPECT_EQ(305, cloud.LowerAltitude);
     EXPECT_EQ(8, cloud.Cover);
@@ -301,13 +306,13 @@ TEST_F(EditDialogTest, TypedValuesLandInTheirRecordFields) {
     EXPECT_EQ(1, cloud.PrecipType);
     EXPECT_EQ(-151, cloud.PrecipBase);
     EXPECT_EQ(10, cloud.TopShape);
-    EXPECT_EQ(0, EditRecord[CLD_RESERVED]);
+    EXPECT_EQ(0, Session.EditRecord[CLD_RESERVED]);
 
-    EditedList = LIST_TEMPERATURE;
+    Session.EditedList = LIST_TEMPERATURE;
     FakeDialog.Fields = {
         {IDC_TMP_ALTITUDE, "328"}, {IDC_TMP_DAY, "59F"}, {IDC_TMP_DAY_NIGHT_VARIATION, "9F"}};
     Accept();
-    TemperatureLayer temperature = LoadTemperatureLayer(EditRecord);
+    TemperatureLayer temperature = LoadTemperatureLayer(Session.EditRecord);
     EXPECT_EQ(100, temperature.Altitude);
     EXPECT_EQ(15, temperature.Day);
     EXPECT_EQ(5, temperature.DayNightVariation);
@@ -321,11 +326,12 @@ TEST_F(EditDialogTest, GustAboveSpeedKeepsOnlyTheExcess) {
         uint16_t Stored;
     };
     const Case cases[] = {{"20", "25", 5}, {"20", "20", 20}, {"20", "15", 15}, {"20", "", 0}, {"", "7", 7}};
-    EditedList = LIST_WINDS;
+    Session.EditedList = LIST_WINDS;
     for (const Case& c : cases) {
         FakeDialog.Fields = {{IDC_WND_SPEED, c.Speed}, {IDC_WND_GUST, c.Gust}};
         Accept();
-        EXPECT_EQ(c.Stored, LoadU16(EditRecord + WND_GUST)) << "speed " << c.Speed << " gust " << c.Gust;
+        EXPECT_EQ(c.Stored, LoadU16(Session.EditRecord + WND_GUST))
+            << "speed " << c.Speed << " gust " << c.Gust;
     }
 }
 
@@ -344,22 +350,22 @@ class StationReadTest : public EditDialogTest, public ::testing::WithParamInterf
 
 TEST_P(StationReadTest, FillsTheRequest) {
     const StationReadCase& c = GetParam();
-    std::memcpy(Request.Bytes + SRQ_ICAO, "WXYZ", 4);
-    StoreU32(Request.Bytes + SRQ_RESERVED, 0x12345678);
-    StoreF64(Request.Bytes + SRQ_LATITUDE, 11.0);
-    StoreF64(Request.Bytes + SRQ_LONGITUDE, 22.0);
-    std::memset(EditRecord, 0x33, sizeof EditRecord);
-    PositionValid = 3;
-    EditedList = LIST_STATION;
+    std::memcpy(Session.Request.Bytes + SRQ_ICAO, "WXYZ", 4);
+    StoreU32(Session.Request.Bytes + SRQ_RESERVED, 0x12345678);
+    StoreF64(Session.Request.Bytes + SRQ_LATITUDE, 11.0);
+    StoreF64(Session.Request.Bytes + SRQ_LONGITUDE, 22.0);
+    std::memset(Session.EditRecord, 0x33, sizeof Session.EditRecord);
+    Session.PositionValid = 3;
+    Session.EditedList = LIST_STATION;
     FakeDialog.Fields = {
         {IDC_STN_ICAO, c.Station}, {IDC_STN_LATITUDE, c.Latitude}, {IDC_STN_LONGITUDE, c.Longitude}};
     Accept();
-    EXPECT_EQ(0, std::memcmp(c.Icao, Request.Bytes + SRQ_ICAO, 4));
-    EXPECT_EQ(0u, LoadU32(Request.Bytes + SRQ_RESERVED));
-    EXPECT_NEAR(c.StoredLatitude, LoadF64(Request.Bytes + SRQ_LATITUDE), 1e-12);
-    EXPECT_NEAR(c.StoredLongitude, LoadF64(Request.Bytes + SRQ_LONGITUDE), 1e-12);
-    EXPECT_EQ(c.Valid, PositionValid);
-    for (uint8_t b : EditRecord) EXPECT_EQ(0, b);
+    EXPECT_EQ(0, std::memcmp(c.Icao, Session.Request.Bytes + SRQ_ICAO, 4));
+    EXPECT_EQ(0u, LoadU32(Session.Request.Bytes + SRQ_RESERVED));
+    EXPECT_NEAR(c.StoredLatitude, LoadF64(Session.Request.Bytes + SRQ_LATITUDE), 1e-12);
+    EXPECT_NEAR(c.StoredLongitude, LoadF64(Session.Request.Bytes + SRQ_LONGITUDE), 1e-12);
+    EXPECT_EQ(c.Valid, Session.PositionValid);
+    for (uint8_t b : Session.EditRecord) EXPECT_EQ(0, b);
 }
 
 const StationReadCase STATION_READS[] = {
@@ -407,57 +413,59 @@ TEST_F(EditDialogTest, StationEditShowsTheLastPositionAndConfirmsItUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.LatitudeText);
-        std::memset(Request.Bytes + SRQ_ICAO, ' ', 4);
-        std::memset(CurrentBlock.Bytes + OFS_ICAO, ' ', 4);
-        StoreF64(Request.Bytes + SRQ_LATITUDE, c.Latitude);
-        StoreF64(Request.Bytes + SRQ_LONGITUDE, c.Longitude);
+        std::memset(Session.Request.Bytes + SRQ_ICAO, ' ', 4);
+        std::memset(Exchange.CurrentBlock.Bytes + OFS_ICAO, ' ', 4);
+        StoreF64(Session.Request.Bytes + SRQ_LATITUDE, c.Latitude);
+        StoreF64(Session.Request.Bytes + SRQ_LONGITUDE, c.Longitude);
         Open(LIST_STATION, 0, false);
         EXPECT_EQ((Fields{{IDC_STN_ICAO, ""},
                           {IDC_STN_LATITUDE, c.LatitudeText},
                           {IDC_STN_LONGITUDE, c.LongitudeText}}),
                   FakeDialog.Fields);
         Accept();
-        EXPECT_EQ(3u, PositionValid);
-        EXPECT_TRUE(IcaoIsFourSpaces(Request.Bytes + SRQ_ICAO));
-        EXPECT_NEAR(c.Latitude, LoadF64(Request.Bytes + SRQ_LATITUDE), c.Tolerance);
-        EXPECT_NEAR(c.Longitude, LoadF64(Request.Bytes + SRQ_LONGITUDE), c.Tolerance);
+        EXPECT_EQ(3u, Session.PositionValid);
+        EXPECT_TRUE(IcaoIsFourSpaces(Session.Request.Bytes + SRQ_ICAO));
+        EXPECT_NEAR(c.Latitude, LoadF64(Session.Request.Bytes + SRQ_LATITUDE), c.Tolerance);
+        EXPECT_NEAR(c.Longitude, LoadF64(Session.Request.Bytes + SRQ_LONGITUDE), c.Tolerance);
     }
 }
 
 TEST_F(EditDialogTest, StationEditOfAStationConfirmsThatStation) {
-    std::memcpy(CurrentBlock.Bytes + OFS_ICAO, "EGLL", 4);
-    std::memcpy(Request.Bytes + SRQ_ICAO, "EGLL", 4);
+    std::memcpy(Exchange.CurrentBlock.Bytes + OFS_ICAO, "EGLL", 4);
+    std::memcpy(Session.Request.Bytes + SRQ_ICAO, "EGLL", 4);
     Open(LIST_STATION, 0, false);
     Accept();
-    EXPECT_EQ(0, std::memcmp("EGLL", Request.Bytes + SRQ_ICAO, 4));
+    EXPECT_EQ(0, std::memcmp("EGLL", Session.Request.Bytes + SRQ_ICAO, 4));
 }
 
 TEST_F(EditDialogTest, CancelLeavesTheRecordAsTheLastOkLeftIt) {
     FillKnownBlock();
     FillListsFromBlock();
-    EditedList = LIST_WINDS;
-    EditedRow = 0;
+    Session.EditedList = LIST_WINDS;
+    Session.EditedRow = 0;
+    Session.ListWindow = Shell.WeatherLists[LIST_WINDS];
     FakeDialog.Result = PLATFORM_DIALOG_OK;
-    EXPECT_EQ(1, PlatformRunDialog("WNDEDIT", MAIN_WINDOW, MAIN_WINDOW, EditDialogHooks));
+    EXPECT_EQ(1, PlatformRunDialog("WNDEDIT", MAIN_WINDOW, MAIN_WINDOW, EditDialogHooks, &Session));
     uint8_t accepted[EDIT_RECORD_SIZE];
-    std::memcpy(accepted, EditRecord, sizeof accepted);
-    const StationRequest request = Request;
+    std::memcpy(accepted, Session.EditRecord, sizeof accepted);
+    const StationRequest request = Session.Request;
 
     FakeDialog.Result = PLATFORM_DIALOG_CANCEL;
     TypeOnOpen({{IDC_WND_SPEED, "99"}});
-    EXPECT_EQ(0, PlatformRunDialog("WNDEDIT", MAIN_WINDOW, MAIN_WINDOW, EditDialogHooks));
-    EXPECT_EQ(0, std::memcmp(accepted, EditRecord, sizeof accepted));
-    EditedList = LIST_STATION;
+    EXPECT_EQ(0, PlatformRunDialog("WNDEDIT", MAIN_WINDOW, MAIN_WINDOW, EditDialogHooks, &Session));
+    EXPECT_EQ(0, std::memcmp(accepted, Session.EditRecord, sizeof accepted));
+    Session.EditedList = LIST_STATION;
     TypeOnOpen({{IDC_STN_ICAO, "KJFK"}});
-    EXPECT_EQ(0, PlatformRunDialog("STNEDIT", MAIN_WINDOW, MAIN_WINDOW, EditDialogHooks));
-    EXPECT_EQ(0, std::memcmp(request.Bytes, Request.Bytes, STATION_REQUEST_SIZE));
+    EXPECT_EQ(0, PlatformRunDialog("STNEDIT", MAIN_WINDOW, MAIN_WINDOW, EditDialogHooks, &Session));
+    EXPECT_EQ(0, std::memcmp(request.Bytes, Session.Request.Bytes, STATION_REQUEST_SIZE));
 }
 
 TEST(EditTemplateTest, NamesByList) {
     const char* names[] = {"VISEDIT", "PRSEDIT", "TMPEDIT", "STNEDIT", "CLDEDIT", "WNDEDIT"};
-    for (int32_t list = 0; list < LIST_COUNT; list++) EXPECT_STREQ(names[list], EditTemplateName(list));
-    EXPECT_EQ(nullptr, EditTemplateName(-1));
-    EXPECT_EQ(nullptr, EditTemplateName(LIST_COUNT));
+    for (int32_t list = 0; list < LIST_COUNT; list++)
+        EXPECT_STREQ(names[list], EditTemplateName(static_cast<ListKind>(list)));
+    EXPECT_EQ(nullptr, EditTemplateName(LIST_NONE));
+    EXPECT_EQ(nullptr, EditTemplateName(static_cast<ListKind>(LIST_COUNT)));
     char caption[8];
     EXPECT_FALSE(ComposeEditCaption(LIST_WINDS, false, caption, sizeof caption));
 }

@@ -10,16 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "display/app_state.h"
+#include "display/connection.h"
+#include "display/main_window.h"
+#include "display/refresh.h"
 #include "display/row_format.h"
+#include "display/shell.h"
+#include "editing/edit_controller.h"
 #include "editing/edit_dialog.h"
 #include "editing/parse_field.h"
-#include "link/module_contract.h"
 #include "link/request_batch.h"
-#include "link/supervision.h"
 #include "platform/fake/fake_dialog.h"
 #include "platform/fake/fake_kernel.h"
 #include "platform/fake/fake_ui.h"
+#include "tests/support/in_process_module.h"
+#include "tools/module_standin/module_contract.h"
 #include "weather/exchange.h"
 #include "weather/weather_block.h"
 
@@ -28,7 +32,9 @@ struct ModuleWrite {
     std::vector<uint8_t> Bytes;
 };
 
-inline void SetCount(uint32_t offset, int32_t count) { StoreI32(CurrentBlock.Bytes + offset, count); }
+inline void SetCount(uint32_t offset, int32_t count) {
+    StoreI32(Exchange.CurrentBlock.Bytes + offset, count);
+}
 
 class EditingTest : public ::testing::Test {
 protected:
@@ -37,27 +43,29 @@ protected:
 
     ModuleSpace* Space = nullptr;
     std::vector<ModuleWrite> Writes;
+    // The edit session of the last dialog run, as it stood when the dialog ended.
+    EditSession LastSession;
 
     void SetUp() override {
         FakeUiReset();
         FakeKernelReset();
         FakeDialogReset();
-        LinkClose();
-        ResetAppState();
-        ResetExchangeState();
-        ResetSupervisionState();
-        ResetEditDialogState();
-        PositionValid = 0;
-        MainWindow = MAIN_WINDOW;
-        for (int k = 0; k < LIST_COUNT; k++) WeatherLists[k] = static_cast<WindowHandle>(k + 1);
+        ResetProgramState();
+        Shell.MainWindow = MAIN_WINDOW;
+        for (int k = 0; k < LIST_COUNT; k++) Shell.WeatherLists[k] = static_cast<WindowHandle>(k + 1);
         delete Space;  // SetUp may run again inside a test that loops over cases
         Space = new ModuleSpace();
         Writes.clear();
         FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, SIMULATOR);
-        FakeAttachModule(SIMULATOR, Space, RecordWrite, this);
+        AttachInProcessModule(SIMULATOR, Space, RecordWrite, this);
         ASSERT_EQ(1, LinkOpen(SIMULATOR, SIMULATOR_SECTION_SIZE, SIMULATOR_TIMEOUT_MS));
-        SimulatorWindow = SIMULATOR;
-        CurrentMode = MODE_GLOBAL;
+        Connection.SimulatorWindow = SIMULATOR;
+        Refresh.CurrentMode = MODE_GLOBAL;
+        LastSession = EditSession{};
+        FakeDialog.Finished = [](void* session, void* test) {
+            static_cast<EditingTest*>(test)->LastSession = *static_cast<EditSession*>(session);
+        };
+        FakeDialog.FinishedContext = this;
     }
 
     void TearDown() override {
@@ -76,16 +84,16 @@ protected:
     // the empty closing row.
     void FillListsFromBlock() {
         for (int k = 0; k < LIST_COUNT; k++) {
-            FakeList* list = FakeListOf(WeatherLists[k]);
+            FakeList* list = FakeListOf(Shell.WeatherLists[k]);
             list->Rows.clear();
-            int32_t rows = ListLayerRows(CurrentBlock, static_cast<ListKind>(k));
+            int32_t rows = ListLayerRows(Exchange.CurrentBlock, static_cast<ListKind>(k));
             bool closing = k != LIST_PRESSURE && k != LIST_STATION;
             for (int32_t r = 0; r < rows + (closing ? 1 : 0); r++) {
                 std::vector<std::string> cells;
                 for (int32_t c = 0; c < LIST_COLUMNS[k].Count; c++) {
                     char text[CELL_TEXT_SIZE] = "";
-                    if (r < rows && !FormatCell(CurrentBlock, Runways, Request, static_cast<ListKind>(k), r,
-                                                c, text, sizeof text))
+                    if (r < rows && !FormatCell(Exchange.CurrentBlock, Exchange.Runways, Exchange.Request,
+                                                static_cast<ListKind>(k), r, c, text, sizeof text))
                         text[0] = 0;
                     cells.push_back(text);
                 }
@@ -96,8 +104,8 @@ protected:
 
     // Marks row r of a list as the one carrying the focus (what the user selected).
     void SelectRow(int32_t list, int row) {
-        FakeListOf(WeatherLists[list])->FocusedRow = row;
-        FakeListOf(WeatherLists[list])->SelectedRow = row;
+        FakeListOf(Shell.WeatherLists[list])->FocusedRow = row;
+        FakeListOf(Shell.WeatherLists[list])->SelectedRow = row;
     }
 
     // Only the writes at one offset, in order.

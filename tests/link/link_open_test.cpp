@@ -2,8 +2,7 @@
 #include <string>
 
 #include "link/request_batch.h"
-#include "platform/ui.h"
-#include "tests/link/link_fixture.h"
+#include "tests/support/link_fixture.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ TEST_F(LinkTest, OpenCreatesNamedSectionAndMapsIt) {
     ASSERT_EQ(FakeKernel.Atoms.size(), 1u);
     EXPECT_EQ(FakeKernel.Atoms[0], "FsasmLib:IPC:1A2B:1");
     EXPECT_EQ(FakeKernel.ViewsMapped, 1);
-    EXPECT_TRUE(Fake.MessageBoxes.empty());
+    EXPECT_TRUE(Reported.empty());
 }
 
 TEST_F(LinkTest, SendCarriesAtomWidenedAndZeroLparamWithStoredTimeout) {
@@ -73,7 +72,7 @@ TEST_F(LinkTest, DetachKeepsSectionAndReopenOnlyMapsAgain) {
 
     // The simulator came back under a new window.
     FakeSetTopLevelWindow("FS98MAIN", SIM_WINDOW + 7);
-    FakeAttachModule(SIM_WINDOW + 7, Space);
+    AttachInProcessModule(SIM_WINDOW + 7, Space);
     ASSERT_EQ(LinkOpen(SIM_WINDOW + 7, SECTION_SIZE, TIMEOUT_MS), 1);
     EXPECT_EQ(FakeKernel.MessagesRegistered, 1);
     EXPECT_EQ(FakeKernel.AtomsAdded, 1);
@@ -124,7 +123,7 @@ TEST_F(LinkTest, CloseFromDetachedReleasesSection) {
 TEST_F(LinkTest, FailedRegistrationReturnsWithoutBoxOrCleanUp) {
     FakeKernel.FailRegisterMessage = true;
     EXPECT_EQ(LinkOpen(SIM_WINDOW, SECTION_SIZE, TIMEOUT_MS), 0);
-    EXPECT_TRUE(Fake.MessageBoxes.empty());
+    EXPECT_TRUE(Reported.empty());
     EXPECT_EQ(FakeKernel.AtomsAdded, 0);
     EXPECT_EQ(FakeKernel.SectionsCreated, 0);
     EXPECT_EQ(Link.View, nullptr);
@@ -135,26 +134,26 @@ TEST_F(LinkTest, FailedRegistrationReturnsWithoutBoxOrCleanUp) {
 struct OpenFailureCase {
     const char* Name;
     void (*Inject)();
-    const char* BoxText;
+    int32_t Code;
+    const char* Text;
 };
 
 const OpenFailureCase OPEN_FAILURES[] = {
-    {"atom", [] { FakeKernel.FailAddAtom = true; }, "Error: can't create atom for mapped filename"},
-    {"section", [] { FakeKernel.SectionFailureError = 5; }, "Error 5 reported: can't create file mapping"},
-    {"view", [] { FakeKernel.MapFailureError = 8; }, "Error 8 reported: can't get a view of the mapped file"},
-    {"section keeps existing", [] { FakeKernel.SectionAlreadyExistsCount = LINK_MAX_CREATE_ATTEMPTS; },
-     "Error 183 reported: can't create file mapping"},
+    {"atom", [] { FakeKernel.FailAddAtom = true; }, 0, "can't create atom for mapped filename"},
+    {"section", [] { FakeKernel.SectionFailureError = 5; }, 5, "can't create file mapping"},
+    {"view", [] { FakeKernel.MapFailureError = 8; }, 8, "can't get a view of the mapped file"},
+    {"section keeps existing", [] { FakeKernel.SectionAlreadyExistsCount = LINK_MAX_CREATE_ATTEMPTS; }, 183,
+     "can't create file mapping"},
 };
 
 class LinkOpenFailureTest : public LinkTest, public ::testing::WithParamInterface<OpenFailureCase> {};
 
-TEST_P(LinkOpenFailureTest, ShowsErrorAndReleasesEverything) {
+TEST_P(LinkOpenFailureTest, ReportsTheFailureAndReleasesEverything) {
     GetParam().Inject();
     EXPECT_EQ(LinkOpen(SIM_WINDOW, SECTION_SIZE, TIMEOUT_MS), 0);
-    ASSERT_EQ(Fake.MessageBoxes.size(), 1u);
-    EXPECT_EQ(Fake.MessageBoxes[0].Text, GetParam().BoxText);
-    EXPECT_EQ(Fake.MessageBoxes[0].Title, "Nimbrel Error");
-    EXPECT_EQ(Fake.MessageBoxes[0].Owner, 0u);
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_EQ(Reported[0].Code, GetParam().Code);
+    EXPECT_EQ(Reported[0].Text, GetParam().Text);
     ExpectNothingHeld();
     EXPECT_EQ(LinkProcess(), 0);
     EXPECT_EQ(FakeKernel.Sends, 0);
@@ -176,7 +175,7 @@ TEST_F(LinkTest, ExistingSectionIsRecreatedUnderTheSameName) {
         SCOPED_TRACE(existing);
         LinkClose();
         FakeKernelReset();
-        FakeAttachModule(SIM_WINDOW, Space);
+        AttachInProcessModule(SIM_WINDOW, Space);
         FakeKernel.SectionAlreadyExistsCount = existing;
         ASSERT_TRUE(Open());
         EXPECT_EQ(FakeKernel.SectionsCreated, existing + 1);
@@ -190,7 +189,7 @@ TEST_F(LinkTest, ExistingSectionIsRecreatedUnderTheSameName) {
         }
         EXPECT_EQ(FakeLiveAtoms(), 1);
         EXPECT_EQ(FakeOpenSections(), 1);
-        EXPECT_TRUE(Fake.MessageBoxes.empty());
+        EXPECT_TRUE(Reported.empty());
         EXPECT_EQ(LinkProcess(), 1);
     }
 }

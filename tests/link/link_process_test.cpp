@@ -4,7 +4,7 @@
 #include <string>
 
 #include "link/request_batch.h"
-#include "tests/link/link_fixture.h"
+#include "tests/support/link_fixture.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "display/row_format.h"
 #include "link/request_batch.h"
 #include "platform/fake/fake_kernel.h"
+#include "tests/support/in_process_module.h"
 #include "weather/exchange.h"
 
 namespace {
@@ -57,10 +58,10 @@ TEST(NoHeap, RefreshExchangeInEveryModeAllocatesNothing) {
     StoreU32(space.Bytes + AREA_REQUESTED_WEATHER + OFS_TIMESTAMP, 7);
     StoreU32(space.Bytes + AREA_AIRCRAFT_WEATHER + OFS_TIMESTAMP, 9);
     FakeKernelReset();
-    ResetExchangeState();
-    FakeAttachModule(SIMULATOR, &space);
+    Exchange = ExchangeState{};
+    AttachInProcessModule(SIMULATOR, &space);
     ASSERT_EQ(LinkOpen(SIMULATOR, 32700, 2000), 1);
-    std::memcpy(Request.Bytes + SRQ_ICAO, "EGLL", 4);
+    std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, "EGLL", 4);
 
     int exchanges = 0;
     {
@@ -71,7 +72,7 @@ TEST(NoHeap, RefreshExchangeInEveryModeAllocatesNothing) {
                 exchanges += LinkProcess();
             }
         }
-        QueueWriteBack();
+        QueueWriteBack(Exchange.CurrentBlock);
         exchanges += LinkProcess();
     }
     EXPECT_EQ(exchanges, 251);
@@ -101,8 +102,8 @@ TEST(NoHeap, FormattingEveryCellOfAFullBlockAllocatesNothing) {
             int32_t rows = ListLayerRows(block, static_cast<ListKind>(kind));
             for (int32_t row = 0; row <= rows; ++row)
                 for (int32_t column = 0; column < 12; ++column)
-                    cells += FormatCell(block, runways, request, static_cast<ListKind>(kind), row, column, text,
-                                        sizeof text);
+                    cells += FormatCell(block, runways, request, static_cast<ListKind>(kind), row, column,
+                                        text, sizeof text);
         }
     }
     EXPECT_GT(cells, 500);

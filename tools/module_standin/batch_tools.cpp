@@ -1,6 +1,6 @@
 #include "tools/module_standin/batch_tools.h"
 
-#include "link/byte_order.h"
+#include "common/byte_order.h"
 #include "link/request_batch.h"
 
 namespace {

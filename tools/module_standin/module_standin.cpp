@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/module_contract.h"
 #include "tools/module_standin/batch_tools.h"
+#include "tools/module_standin/module_contract.h"
 #include "tools/module_standin/standin_control.h"
 #include "tools/module_standin/weather_model.h"
 #include "weather/exchange.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "link/module_contract.h"
+#include "tools/module_standin/module_contract.h"
 #include "weather/weather_block.h"
 
 constexpr int STANDIN_STATION_COUNT = 12;
