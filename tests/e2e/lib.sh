@@ -1,0 +1,184 @@
+# Sourced by tests/e2e/scenarios.sh: the shared helpers of the end-to-end scenarios (the
+# driver, checks, the programs and the stand-in, the batch log, figures).
+failures=0
+check() {  # check DESCRIPTION CONDITION...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+has() { grep -qE "$1" <<<"$out"; }  # has REGEX: the last driver output holds a matching line
+# has_title TEXT: a wait for the title TEXT succeeded, or the title read TEXT.
+has_title() { grep -qF "title [$1]" <<<"$out"; }
+# title_now TEXT: the last reading of the title (the command title) was TEXT.
+title_now() { grep -qxF "title [$1]" <<<"$out"; }
+
+# drive WORDS...: runs the driver; its output goes to $out and, indented, to the log.
+out=
+drive() {
+  out=$(wine "$driver" "$@" 2>/dev/null | tr -d '\r')
+  sed 's/^/  | /' <<<"$out"
+}
+
+figures=()
+figure() { figures+=("figure: $*"); echo "figure: $*"; }
+
+# ---- the programs -------------------------------------------------------------------
+
+program=
+# unix_pid_of EXE FALLBACK: the Unix process that runs the Windows program EXE. The `wine`
+# launcher stays behind as start.exe and the program runs as a process of its own, so it is
+# found by its command line (the exe's Windows path) in this session's prefix: the newest
+# such process, or FALLBACK when there is none.
+unix_pid_of() {
+  local winexe proc pid newest=0 newest_start=0 start
+  winexe=$(winepath -w "$1" 2>/dev/null)
+  for proc in /proc/[0-9]*; do
+    pid=${proc#/proc/}
+    [ "$(tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | head -n 1)" = "$winexe" ] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    start=$(awk '{ sub(/^.*\) /, ""); print $20 }' "$proc/stat" 2>/dev/null)
+    if [ -n "$start" ] && [ "$start" -ge "$newest_start" ]; then
+      newest=$pid
+      newest_start=$start
+    fi
+  done
+  [ "$newest" -ne 0 ] && echo "$newest" || echo "$2"
+}
+program_unix_pid() { unix_pid_of "$exe" "$1"; }
+
+start_program() {
+  wine "$exe" >/dev/null 2>&1 &
+  program=$!
+}
+
+# stop_program HOW: "close" (WM_CLOSE) or "exit" (the Exit command); sets $exit_code.
+exit_code=
+stop_program() {
+  exit_code=124
+  [ -n "$program" ] || return
+  if [ "$1" = exit ]; then drive command 101 >/dev/null; else drive close >/dev/null; fi
+  local i
+  for i in $(seq 1 300); do
+    if ! kill -0 "$program" 2>/dev/null; then
+      wait "$program"
+      exit_code=$?
+      program=
+      return
+    fi
+    sleep 0.1
+  done
+  kill "$program" 2>/dev/null
+  wait "$program" 2>/dev/null
+  program=
+}
+
+standin_pid=
+log=
+# start_standin NAME [OPTIONS]: the stand-in with its batch log $work/standin-NAME.log.
+start_standin() {
+  log=$work/standin-$1.log
+  shift
+  rm -f "$log"
+  wine "$standin" --log "$(winepath -w "$log" 2>/dev/null)" "$@" >/dev/null 2>&1 &
+  standin_pid=$!
+  drive wait-simulator 30 >/dev/null
+}
+
+stop_standin() {
+  [ -n "$standin_pid" ] || return
+  wine "$driver" control 5 0 >/dev/null 2>&1
+  local i
+  for i in $(seq 1 100); do
+    kill -0 "$standin_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$standin_pid" 2>/dev/null
+  wait "$standin_pid" 2>/dev/null
+  standin_pid=
+}
+
+finish() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  [ -n "$standin_pid" ] && kill "$standin_pid" 2>/dev/null
+  wine_session_stop
+}
+
+# What the module received, one record per line (the log is written with CR LF).
+received() { tr -d '\r' <"$log"; }
+count_received() { received | grep -cE "$1"; }
+body_then_command() {
+  received | grep -A1 '^write offset=0xC808 size=1016 ' | grep -qx 'write offset=0xC800 size=2 data=0100'
+}
+# wait_received REGEX [SECONDS]: until the log holds a matching line.
+wait_received() {
+  local i
+  for i in $(seq 1 $((${2:-10} * 10))); do
+    received | grep -qE "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_restarted SECONDS: until the stand-in's newest window has received two batches
+# (so the program found the new window and works with it).
+wait_restarted() {
+  local i
+  for i in $(seq 1 $(($1 * 10))); do
+    [ "$(received | grep -c '^window ')" -ge 2 ] &&
+      [ "$(received | awk '/^window /{n=0} /^batch .*answer=1/{n++} END{print n+0}')" -ge 2 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+appdata() {
+  find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/AppData/Roaming' 2>/dev/null | head -n 1
+}
+settings_file() { echo "$(appdata)/Nimbrel/Nimbrel.ini"; }
+
+title_base="Cumora: "
+t_not_connected="${title_base}Not connected to Vorlink"
+t_aircraft="${title_base}Local weather at aircraft"
+t_aircraft_global="${title_base}Local weather at aircraft (GLOBAL)"
+t_global="${title_base}Global weather"
+t_location="${title_base}Local weather at location"
+t_no_weather="${title_base}No weather to show!"
+t_station() { echo "${title_base}Local weather at station  ICAO=$1"; }
+station_caption="Edit Station (blank=User, GLOB=Global)"
+
+# ---- figures ------------------------------------------------------------------------
+
+# cpu_us PID: CPU time of a process, all its threads, in microseconds: from the
+# scheduler's nanosecond counters where the kernel keeps them, else from the 10 ms
+# ticks of /proc/PID/stat.
+cpu_us() {
+  if [ -r "/proc/$1/schedstat" ]; then
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns / 1000 }'
+  else
+    awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%d\n", ($12 + $13) * 1000000 / hz }' \
+      "/proc/$1/stat"
+  fi
+}
+
+batches() { wine "$driver" control 9 0 2>/dev/null | tr -d '\r' | sed -n 's/^control 9 0 answer //p'; }
+
+# measure LABEL SECONDS: CPU per refresh of the running program over SECONDS; the
+# refreshes are counted as the batches the stand-in received meanwhile.
+measure() {
+  local pid us0 b0 us1 b1 n
+  pid=$(program_unix_pid "$program")
+  b0=$(batches)
+  us0=$(cpu_us "$pid")
+  sleep "$2"
+  us1=$(cpu_us "$pid")
+  b1=$(batches)
+  n=$((b1 - b0))
+  [ "$n" -gt 0 ] || n=1
+  figure "$(awk -v l="$1" -v n="$n" -v us=$((us1 - us0)) 'BEGIN {
+    printf "CPU per refresh, %s: %.2f ms (%.1f ms over %d refreshes)", l, us / n / 1000, us / 1000, n }')"
+}
