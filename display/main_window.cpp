@@ -15,8 +15,9 @@
 
 namespace {
 
-// The link reports that it cannot be opened through the error box.
-void ReportLinkFailure(void*, int32_t code, const char* text) { ShowError(0, code, text); }
+// The link reports that it cannot be opened through the error box, owned by the main
+// window so that the window takes no input while the box is up and cannot cover it.
+void ReportLinkFailure(void*, int32_t code, const char* text) { ShowError(Shell.MainWindow, code, text); }
 
 void SendCommand(void (*send)()) {
     if (Shell.Busy) return;
@@ -170,4 +171,16 @@ void ResetProgramState() {
     Connection = ConnectionState{};
     Refresh = RefreshState{};
     Shell = ShellState{};
+    ErrorBoxes = ErrorBoxState{};
+}
+
+void MainWindowColoursChanged() {
+    for (WindowHandle list : Shell.WeatherLists)
+        if (list != 0) PlatformListColoursChanged(list);
+}
+
+void MainWindowFocused() {
+    // The frame itself takes no keys: hand the focus on to the list that had it.
+    if (!IsListKind(Shell.CurrentList) || Shell.WeatherLists[Shell.CurrentList] == 0) return;
+    PlatformSetFocus(Shell.WeatherLists[Shell.CurrentList]);
 }

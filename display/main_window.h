@@ -28,6 +28,11 @@ void MainWindowClosing();
 bool MainWindowCommand(uintptr_t commandParameter);
 // A key-down notification from a child list.
 void MainWindowListKey(WindowHandle sender, int32_t virtualKey);
+// The main window got the keyboard focus (after it was activated or restored): the list
+// the user worked in gets it.
+void MainWindowFocused();
+// The system colours changed: only top-level windows hear of it, so the lists are told.
+void MainWindowColoursChanged();
 
 // The one entry of every list action. list: a ListKind, or LIST_CURRENT. Select gives the
 // list the keyboard focus and marks its focused row; Edit, Insert and Delete go on to the

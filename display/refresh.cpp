@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/error_box.h"
 #include "display/row_format.h"
 #include "display/shell.h"
 #include "display/weather_lists.h"
@@ -135,7 +136,9 @@ int RefreshWeather() {
 
     Shell.Busy = false;
     Shell.CurrentList = rememberedList;
-    if (IsListKind(rememberedList)) FocusListRow(rememberedList);
+    // While an error box is up the focus stays in it: focusing a list would bring the main
+    // window over the box.
+    if (IsListKind(rememberedList) && ErrorBoxes.Open == 0) FocusListRow(rememberedList);
     UpdateTitle();
     return 1;
 }

@@ -62,6 +62,8 @@ void PlatformListDeleteAllRows(WindowHandle list);
 // Adds a row with its first cell; returns its index after sorting, or -1.
 int PlatformListAddRow(WindowHandle list, const char* firstCell);
 void PlatformListSetCell(WindowHandle list, int row, int column, const char* text);
+// Tells the list that the system colours changed (only top-level windows hear of it).
+void PlatformListColoursChanged(WindowHandle list);
 // While held, the list does not repaint; releasing it repaints it once. A rebuild of
 // many rows is held so it costs one repaint instead of one per row and cell.
 void PlatformListHoldRedraw(WindowHandle list, bool hold);

@@ -18,6 +18,7 @@ const FakeUi::Timer* FakeTimer(WindowHandle window, uint32_t id) {
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* title, uint32_t style) {
     Fake.MessageBoxes.push_back({owner, text ? text : "", title ? title : "", style});
+    if (Fake.DuringMessageBox) Fake.DuringMessageBox(Fake.DuringMessageBoxContext);
     return Fake.MessageBoxResult;
 }
 
@@ -179,6 +180,10 @@ bool PlatformListAddColumn(WindowHandle list, int32_t index, const char* header,
     if (!l || index != static_cast<int32_t>(l->Columns.size())) return false;
     l->Columns.push_back({header ? header : "", width});
     return true;
+}
+
+void PlatformListColoursChanged(WindowHandle list) {
+    if (FakeList* l = FakeListOf(list)) l->ColourChanges++;
 }
 
 void PlatformListHoldRedraw(WindowHandle list, bool hold) {

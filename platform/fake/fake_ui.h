@@ -29,7 +29,8 @@ struct FakeList {
     uintptr_t HookData = 0;  // what the list hook receives with every message
     int Placements = 0;      // PlatformPlaceChild calls
     std::vector<std::pair<std::string, int32_t>> Columns;
-    int Rebuilds = 0;  // PlatformListDeleteAllRows calls
+    int Rebuilds = 0;       // PlatformListDeleteAllRows calls
+    int ColourChanges = 0;  // PlatformListColoursChanged calls
 };
 
 struct FakeMenuItem {
@@ -40,6 +41,9 @@ struct FakeMenuItem {
 struct FakeUi {
     std::vector<FakeMessageBox> MessageBoxes;
     int MessageBoxResult = 1;  // IDOK
+    // Runs while a box is "open", as the timer ticks and messages of its own loop would.
+    void (*DuringMessageBox)(void* context) = nullptr;
+    void* DuringMessageBoxContext = nullptr;
     std::vector<uint32_t> Beeps;
     WindowHandle Focus = 0;
     std::vector<WindowHandle> FocusLog;

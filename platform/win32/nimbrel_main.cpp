@@ -49,6 +49,19 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         case WM_TIMER:
             SupervisionTick(static_cast<uint32_t>(wparam));
             break;
+        case WM_SETFOCUS:
+            MainWindowFocused();
+            return 0;
+        case WM_ACTIVATE:
+            // Activated and not minimized: the default would focus the frame.
+            if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) {
+                MainWindowFocused();
+                return 0;
+            }
+            break;
+        case WM_SYSCOLORCHANGE:
+            MainWindowColoursChanged();
+            break;
         default:
             break;
     }

@@ -139,6 +139,8 @@ bool PlatformListAddColumn(WindowHandle list, int32_t index, const char* header,
 
 void PlatformListDeleteAllRows(WindowHandle list) { SendMessageA(AsWindow(list), LVM_DELETEALLITEMS, 0, 0); }
 
+void PlatformListColoursChanged(WindowHandle list) { SendMessageA(AsWindow(list), WM_SYSCOLORCHANGE, 0, 0); }
+
 void PlatformListHoldRedraw(WindowHandle list, bool hold) {
     HWND window = AsWindow(list);
     SendMessageA(window, WM_SETREDRAW, hold ? FALSE : TRUE, 0);

@@ -1,5 +1,6 @@
 // The connection supervision: its states and transitions, the timer phases and the
 // connection commands, against a simulator window served by the in-process module.
+#include "display/error_box.h"
 #include "tests/display/app_fixture.h"
 
 namespace {
@@ -34,10 +35,37 @@ TEST_F(SupervisionTest, ALinkThatCannotBeOpenedShowsTheErrorBoxAndStaysDisconnec
     ASSERT_EQ(Fake.MessageBoxes.size(), 1u);
     EXPECT_EQ(Fake.MessageBoxes[0].Text, "Error 183 reported: can't create file mapping");
     EXPECT_EQ(Fake.MessageBoxes[0].Title, "Nimbrel Error");
-    EXPECT_EQ(Fake.MessageBoxes[0].Owner, 0u);
+    EXPECT_EQ(Fake.MessageBoxes[0].Owner, MAIN_WINDOW);
     EXPECT_EQ(Connection.SimulatorWindow, 0u);
     EXPECT_EQ(Link.View, nullptr);
     EXPECT_EQ(Refresh.CurrentMode, MODE_NOT_CONNECTED);
+}
+
+// While the box of a failed connection is up, the ticks of its loop go on: they must not
+// bring the main window over the box by focusing a list, nor open the same box again.
+TEST_F(SupervisionTest, TicksDuringAnErrorBoxNeitherMoveTheFocusNorRepeatTheBox) {
+    StartSimulator();
+    FakeKernel.SectionAlreadyExistsCount = 100 * LINK_MAX_CREATE_ATTEMPTS;
+    struct Seen {
+        size_t FocusChanges = 0;
+    } seen;
+    Fake.DuringMessageBox = [](void* context) {
+        const size_t before = Fake.FocusLog.size();
+        SupervisionTick(TIMER_AUTOREFRESH);
+        SupervisionTick(TIMER_POSTED_TICK);
+        static_cast<Seen*>(context)->FocusChanges += Fake.FocusLog.size() - before;
+    };
+    Fake.DuringMessageBoxContext = &seen;
+    SupervisionTick(TIMER_AUTOREFRESH);
+    EXPECT_EQ(Fake.MessageBoxes.size(), 1u);
+    EXPECT_EQ(seen.FocusChanges, 0u);
+    EXPECT_EQ(ErrorBoxes.Open, 0);
+    // Once the box is closed the focus returns to the current list, and the next failure
+    // has a box of its own again.
+    EXPECT_EQ(Fake.Focus, List(LIST_PRESSURE));
+    Fake.DuringMessageBox = nullptr;
+    SupervisionTick(TIMER_AUTOREFRESH);
+    EXPECT_EQ(Fake.MessageBoxes.size(), 2u);
 }
 
 TEST_F(SupervisionTest, ConnectingOpensTheLinkWithItsSizeAndTimeoutAndSetsTheMenu) {

@@ -265,3 +265,37 @@ TEST_F(MainWindowTest, SelectRecordsTheListAlwaysAndActsOnlyWhenNotBusy) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the user switches to another program and back, or minimizes and restores, Windows
+// gives the focus to the frame; the keys only work in a list.
+TEST_F(MainWindowTest, TheFrameHandsTheFocusToTheCurrentList) {
+    CreateMainWindow();
+    EditListEntry(LIST_CLOUD, ACTION_SELECT);
+    Fake.Focus = MAIN_WINDOW;
+    MainWindowFocused();
+    EXPECT_EQ(Fake.Focus, List(LIST_CLOUD));
+
+    // Before any list was made current, or once the lists are gone, nothing is focused.
+    Shell.CurrentList = LIST_NONE;
+    Fake.Focus = MAIN_WINDOW;
+    MainWindowFocused();
+    EXPECT_EQ(Fake.Focus, MAIN_WINDOW);
+    Shell.CurrentList = LIST_CLOUD;
+    Shell.WeatherLists[LIST_CLOUD] = 0;
+    MainWindowFocused();
+    EXPECT_EQ(Fake.Focus, MAIN_WINDOW);
+}
+
+TEST_F(MainWindowTest, AColourSchemeChangeReachesEveryList) {
+    CreateMainWindow();
+    MainWindowColoursChanged();
+    for (int32_t kind = 0; kind < LIST_COUNT; kind++)
+        EXPECT_EQ(FakeListOf(List(kind))->ColourChanges, 1) << kind;
+    Shell.WeatherLists[LIST_CLOUD] = 0;  // destroyed: nothing is sent to it
+    MainWindowColoursChanged();
+    EXPECT_EQ(FakeListOf(List(LIST_WINDS))->ColourChanges, 2);
+}
+
+}  // namespace

@@ -30,6 +30,15 @@
 //   sleep MS
 //   empty-window MS                        shows a window with an empty list for MS: the
 //                                          baseline of a window program under Wine
+//   switch-away MS                         activates a window of the driver's own for MS,
+//                                          then the main window again (a user switching programs)
+//   minimize-restore MS                    minimizes the main window, restores it after MS
+//   take-sections COUNT SECONDS            holds the sections FsasmLib:IPC:<program pid>:1..COUNT
+//                                          for SECONDS, as another program could
+//   error-box SECONDS                      waits for the box "Nimbrel Error": its text, owner,
+//                                          whether the main window takes input, where the
+//                                          keyboard focus is, how many such boxes are open
+//   error-box-ok SECONDS                   presses OK on that box
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -600,6 +609,141 @@ int EmptyWindow(int, char* argv[]) {
     return 0;
 }
 
+// A window procedure that leaves everything to the default: the driver's "other program".
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void PumpFor(int ms) {
+    DWORD deadline = GetTickCount() + static_cast<DWORD>(ms);
+    MSG message;
+    while (MsLeft(deadline) > 0) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(POLL_MS);
+    }
+}
+
+int SwitchAway(int, char* argv[]) {
+    HWND main = MainWindow();
+    if (main == nullptr) {
+        std::printf("no main window\n");
+        return 1;
+    }
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = PlainWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = "NimbrelDriverOther";
+    RegisterClassA(&windowClass);
+    HWND other = CreateWindowA("NimbrelDriverOther", "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                               300, 200, nullptr, nullptr, instance, nullptr);
+    SetForegroundWindow(other);
+    SetActiveWindow(other);
+    PumpFor(std::atoi(argv[0]));
+    std::printf("other program active: %s\n", GetForegroundWindow() == other ? "yes" : "no");
+    SetForegroundWindow(main);
+    PumpFor(500);
+    std::printf("main window active again: %s\n", GetForegroundWindow() == main ? "yes" : "no");
+    DestroyWindow(other);
+    return 0;
+}
+
+int MinimizeRestore(int, char* argv[]) {
+    HWND main = MainWindow();
+    if (main == nullptr) {
+        std::printf("no main window\n");
+        return 1;
+    }
+    ShowWindowAsync(main, SW_MINIMIZE);
+    Sleep(static_cast<DWORD>(std::atoi(argv[0])));
+    std::printf("minimized: %s\n", IsIconic(main) ? "yes" : "no");
+    ShowWindowAsync(main, SW_RESTORE);
+    Sleep(500);
+    std::printf("restored: %s\n", IsIconic(main) ? "no" : "yes");
+    return 0;
+}
+
+int TakeSections(int, char* argv[]) {
+    HWND main = MainWindow();
+    DWORD pid = 0;
+    if (main == nullptr || GetWindowThreadProcessId(main, &pid) == 0) {
+        std::printf("no main window\n");
+        return 1;
+    }
+    const int count = std::atoi(argv[0]);
+    int taken = 0;
+    for (int number = 1; number <= count; number++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "FsasmLib:IPC:%lX:%X", static_cast<unsigned long>(pid),
+                      static_cast<unsigned>(number));
+        if (CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32700, name) != nullptr) taken++;
+    }
+    std::printf("sections taken %d of %d\n", taken, count);
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(std::atoi(argv[1]) * 1000));
+    return 0;
+}
+
+struct ErrorBoxes {
+    HWND First;
+    int Count;
+};
+
+BOOL CALLBACK CountErrorBox(HWND window, LPARAM context) {
+    char caption[64] = {};
+    GetWindowTextA(window, caption, sizeof caption);
+    auto* boxes = reinterpret_cast<ErrorBoxes*>(context);
+    if (IsWindowVisible(window) && std::strcmp(caption, "Nimbrel Error") == 0) {
+        if (boxes->First == nullptr) boxes->First = window;
+        boxes->Count++;
+    }
+    return TRUE;
+}
+
+int ErrorBox(int, char* argv[]) {
+    HWND box = WaitTopLevel("Nimbrel Error", DeadlineAfterSeconds(argv[0]));
+    if (box == nullptr) {
+        std::printf("no error box\n");
+        return 1;
+    }
+    char text[TEXT_MAX] = {};
+    for (HWND child = FindWindowExA(box, nullptr, "Static", nullptr); child != nullptr;
+         child = FindWindowExA(box, child, "Static", nullptr)) {
+        char candidate[TEXT_MAX] = {};
+        GetWindowTextA(child, candidate, sizeof candidate);
+        if (candidate[0] != 0) std::memcpy(text, candidate, sizeof text);
+    }
+    HWND main = MainWindow();
+    HWND owner = GetWindow(box, GW_OWNER);
+    ErrorBoxes boxes = {nullptr, 0};
+    EnumWindows(CountErrorBox, reinterpret_cast<LPARAM>(&boxes));
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    const char* focus = "none";
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus != nullptr)
+        focus = GetAncestor(info.hwndFocus, GA_ROOT) == box ? "box" : "elsewhere";
+    std::printf("error box [%s] owner %s\n", text, owner == nullptr ? "none" : owner == main ? "main" : "other");
+    std::printf("main window %s\n", main != nullptr && IsWindowEnabled(main) ? "enabled" : "disabled");
+    std::printf("focus in %s\n", focus);
+    std::printf("error boxes %d\n", boxes.Count);
+    return 0;
+}
+
+int ErrorBoxOk(int, char* argv[]) {
+    HWND box = WaitTopLevel("Nimbrel Error", DeadlineAfterSeconds(argv[0]));
+    if (box == nullptr) {
+        std::printf("no error box\n");
+        return 1;
+    }
+    PressButton(box, IDOK);
+    if (!WaitClosed(box, 10000)) {
+        std::printf("error box still open\n");
+        return 1;
+    }
+    std::printf("error box closed\n");
+    return 0;
+}
+
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -630,6 +774,11 @@ const CommandEntry COMMANDS[] = {
     {"wait-gone", 1, 1, WaitGone},
     {"sleep", 1, 1, SleepMs},
     {"empty-window", 1, 1, EmptyWindow},
+    {"switch-away", 1, 1, SwitchAway},
+    {"minimize-restore", 1, 1, MinimizeRestore},
+    {"take-sections", 2, 2, TakeSections},
+    {"error-box", 1, 1, ErrorBox},
+    {"error-box-ok", 1, 1, ErrorBoxOk},
 };
 
 // Runs argv[0] with its argc - 1 words.
