@@ -56,3 +56,14 @@ if(NIMBREL_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endif()
+
+# METAR corpus: the shared data beside the project, the comparison tool, and the reader
+# for the benchmarks (the tests bring it through tests/weather/sources.cmake).
+set(NIMBREL_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data")
+add_executable(metar_corpus tools/metar_corpus/metar_corpus.cpp tools/metar_corpus/corpus.cpp)
+target_link_libraries(metar_corpus PRIVATE nimbrel_core)
+target_compile_definitions(metar_corpus PRIVATE NIMBREL_SHARED_DATA_DIR="${NIMBREL_SHARED_DATA_DIR}")
+if(TARGET nimbrel_bench)
+  target_sources(nimbrel_bench PRIVATE tools/metar_corpus/corpus.cpp)
+  target_compile_definitions(nimbrel_bench PRIVATE NIMBREL_SHARED_DATA_DIR="${NIMBREL_SHARED_DATA_DIR}")
+endif()
