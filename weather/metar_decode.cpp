@@ -13,6 +13,7 @@ constexpr size_t TOKEN_LIMIT = 31;
 struct Token {
     char Text[TOKEN_LIMIT + 1];
     uint32_t Length;  // may exceed TOKEN_LIMIT: the text is then cut
+    size_t Start;     // where it begins in the report
 };
 
 struct Scanner {
@@ -34,6 +35,7 @@ bool NextToken(Scanner& s, Token& t) {
         return false;
     }
     t.Length = 0;
+    t.Start = s.Position;
     while (s.Position < s.Length) {
         const char c = s.Text[s.Position];
         if (IsSpace(c) || c == '=' || c == 0) break;
@@ -198,8 +200,9 @@ bool ParseWeather(const Token& t, uint32_t p, MetarWeather* w) {
     }
     if (p != t.Length) return false;
     // A descriptor alone is a group only for thunderstorm and showers (TS, VCSH).
-    const bool onlyStormOrShower = (w->Descriptors & (METAR_DESC_TS | METAR_DESC_SH)) == w->Descriptors;
-    return w->PhenomenonCount > 0 || (w->Descriptors != 0 && onlyStormOrShower);
+    // Without a phenomenon only a thunderstorm (TS) and showers nearby (VCSH) are groups.
+    return w->PhenomenonCount > 0 || w->Descriptors == METAR_DESC_TS ||
+           (w->Vicinity && w->Descriptors == METAR_DESC_SH);
 }
 
 bool IsCompassPoint(const Token& t, uint32_t p) {
@@ -305,6 +308,7 @@ GroupKind Classify(const Token& t) {
     if (n >= 4 && ReadDigits(t, 0, 4, &v) && (n == 4 || RestIs(t, 4, "NDV") || IsCompassPoint(t, 4)))
         return G_VIS_METRES;
     if (n == 5 && (x[0] == 'M' || x[0] == 'P') && ReadDigits(t, 1, 4, &v)) return G_VIS_METRES;
+    if (n == 5 && x[4] == 'M' && ReadDigits(t, 0, 4, &v)) return G_VIS_METRES;  // "4000M": metres
     if (n >= 3 && n <= 4 && RestIs(t, n - 2, "KM") && ReadDigits(t, 0, n - 2, &v)) return G_VIS_METRES;
     // Visibility in statute miles.
     {
@@ -585,6 +589,53 @@ void DecodePressure(const Token& t, GroupKind kind, MetarReport* r) {
     }
 }
 
+bool Append(Token& t, const Token& more) {
+    if (t.Length + more.Length > TOKEN_LIMIT) return false;
+    std::memcpy(t.Text + t.Length, more.Text, more.Length + 1);
+    t.Length += more.Length;
+    return true;
+}
+
+// Groups split by a stray space where the two halves can only be one group: a wind and
+// its unit ("07004 KT"), VC and its phenomenon ("VC SH"), a temperature and its dew point
+// ("27/ 23"), a pressure and its last digits ("Q10 13"). And the other way round, a
+// visibility run into the weather group after it ("7000-RA") is read as two groups.
+void MendSplitGroup(Scanner& s, Token& t) {
+    if (t.Length > TOKEN_LIMIT) return;
+    uint32_t v;
+    MetarWeather w;
+    if (t.Length > 4 && ReadDigits(t, 0, 4, &v) &&
+        (t.Text[4] == '-' || t.Text[4] == '+' || IsUpper(t.Text[4]))) {
+        Token rest{};
+        rest.Length = t.Length - 4;
+        std::memcpy(rest.Text, t.Text + 4, rest.Length + 1);
+        if (ParseWeather(rest, 0, &w)) {
+            s.Position = t.Start + 4;
+            t.Length = 4;
+            t.Text[4] = 0;
+        }
+        return;
+    }
+    Token next;
+    if (!PeekToken(s, next) || next.Length > TOKEN_LIMIT) return;
+    Token joined = t;
+    if (!Append(joined, next)) return;
+    const uint32_t n = t.Length;
+    const bool windAndUnit = (Is(next, "KT") || Is(next, "MPS") || Is(next, "KMH")) && IsWindShape(joined);
+    const bool vicinity =
+        Is(t, "VC") && next.Text[0] != '-' && next.Text[0] != '+' && ParseWeather(joined, 0, &w);
+    const bool temperature = n >= 3 && t.Text[n - 1] == '/' && ReadDigits(t, n - 3, 2, &v) &&
+                             (n == 3 || (n == 4 && t.Text[0] == 'M')) &&
+                             (next.Length == 2 || (next.Length == 3 && next.Text[0] == 'M')) &&
+                             ReadDigits(next, next.Length - 2, 2, &v);
+    const bool pressure = (t.Text[0] == 'Q' || t.Text[0] == 'A') && n >= 2 && n <= 4 &&
+                          ReadDigits(t, 1, n - 1, &v) && joined.Length == 5 && ReadDigits(joined, 1, 4, &v);
+    if (windAndUnit || vicinity || temperature || pressure) {
+        t = joined;
+        NextToken(s, next);
+    }
+}
+
 bool IsStopWord(const Token& t) {
     uint32_t v;
     return Is(t, "RMK") || Is(t, "NOSIG") || Is(t, "BECMG") || Is(t, "TEMPO") || Is(t, "INTER") ||
@@ -689,6 +740,7 @@ int MetarDecode(const char* text, size_t length, MetarReport* report) {
         }
         if (IsStopWord(t)) break;
 
+        MendSplitGroup(scanner, t);
         const GroupKind kind = Classify(t);
         if (kind == G_NIL) {
             r.Nil = 1;

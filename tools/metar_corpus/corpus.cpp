@@ -1,5 +1,6 @@
 #include "tools/metar_corpus/corpus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,15 +62,32 @@ std::string OurClouds(const WeatherBlock& b) {
     return text.empty() ? "none" : text;
 }
 
-std::string ReportWeather(const MetarReport& r) {
-    std::string text;
+// Weather groups as the service writes them: one group per phenomenon, each with the
+// group's intensity and descriptors ("-TSRADZ" is "-TSRA -TSDZ"), in sorted order.
+std::string CanonicalWeather(const MetarReport& r) {
+    std::vector<std::string> groups;
     for (int32_t i = 0; i < r.WeatherCount; ++i) {
-        char group[32];
-        MetarWeatherText(r.Weather[i], group, sizeof group);
-        if (!text.empty()) text += ' ';
-        text += group;
+        MetarWeather w = r.Weather[i];
+        const int count = w.PhenomenonCount;
+        for (int p = 0; p < (count > 0 ? count : 1); ++p) {
+            MetarWeather one = w;
+            one.PhenomenonCount = count > 0 ? 1 : 0;
+            if (count > 0) one.Phenomena[0] = w.Phenomena[p];
+            char group[32];
+            MetarWeatherText(one, group, sizeof group);
+            groups.push_back(group);
+        }
     }
+    std::sort(groups.begin(), groups.end());
+    std::string text;
+    for (const std::string& g : groups) text += (text.empty() ? "" : " ") + g;
     return text;
+}
+MetarReport ReadWeatherText(const std::string& weather) {
+    MetarReport r;
+    const std::string text = "ZZZZ " + weather;
+    MetarDecode(text.data(), text.size(), &r);
+    return r;
 }
 
 bool IsPrecipitationCode(uint8_t code) { return code <= METAR_WX_UP; }
@@ -142,13 +160,14 @@ CorpusDecoding DecodeRow(const CorpusRow& row) {
 }
 
 bool ServiceFailed(const CorpusRow& row) {
-    return row.Temperature.empty() && row.WindSpeed.empty() && row.Visibility.empty() && row.Altimeter.empty() &&
-           row.SkyCover[0].empty() && row.Weather.empty();
+    // Present weather alone is not counted: the service finds it in any text.
+    return row.Temperature.empty() && row.WindSpeed.empty() && row.Visibility.empty() &&
+           row.Altimeter.empty() && row.SkyCover[0].empty();
 }
 
 const char* CorpusFieldName(int field) {
     static const char* const NAMES[CORPUS_FIELD_COUNT] = {
-        "wind direction", "wind speed", "wind gust",          "visibility", "temperature",  "dew point",
+        "wind direction", "wind speed", "wind gust",           "visibility", "temperature",  "dew point",
         "altimeter",      "clouds",     "vertical visibility", "weather",    "precipitation"};
     return field >= 0 && field < CORPUS_FIELD_COUNT ? NAMES[field] : "?";
 }
@@ -205,14 +224,24 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
             break;
         }
         case FIELD_ALTIMETER: {
-            c.Given = !row.Altimeter.empty();
+            // In the unit of the report's own group: the service converts hectopascals to
+            // inches by its own factor and rounds to a tenth of a hectopascal. Tolerance: half
+            // our unit (1/32 hPa) and half the service's tenth.
             const uint16_t qnh = LoadU16(b.Bytes + OFS_PRESSURE + PRS_QNH);
-            const double mine = qnh / 16.0;
-            const double theirs = Number(row.Altimeter) / 0.0295275591;  // the service's inch factor
-            // Half our unit (1/32 hPa) and a tenth of a hectopascal of the service's rounding.
-            c.Agrees = std::fabs(mine - theirs) <= 1.0 / 32.0 + 0.1 + 1e-9;
-            c.Ours = Format("%.2f hPa", mine);
-            c.Theirs = Format("%.2f hPa", theirs) + " (" + row.Altimeter + " in)";
+            constexpr double TOLERANCE_HPA = 1.0 / 32.0 + 0.05 + 1e-9;
+            if (ours.Report.HasQnh || !ours.Report.HasAltimeter) {
+                const double mine = qnh / 16.0;
+                const double theirs = Number(row.Altimeter) / 0.0295275591;
+                c.Agrees = std::fabs(mine - theirs) <= TOLERANCE_HPA;
+                c.Ours = Format("%.2f hPa", mine);
+                c.Theirs = Format("%.2f hPa", theirs);
+            } else {
+                const double mine = 29.92 * qnh * 6.168574812475326e-05;  // as the window shows it
+                c.Agrees = std::fabs(mine - Number(row.Altimeter)) <= TOLERANCE_HPA * 0.0295275591;
+                c.Ours = Format("%.4f in", mine);
+                c.Theirs = row.Altimeter + " in";
+            }
+            c.Given = !row.Altimeter.empty();
             break;
         }
         case FIELD_CLOUDS: {
@@ -225,8 +254,8 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
             c.Theirs = theirs;
             c.Ours = OurClouds(b);
             // The service names an empty sky (CLR, SKC, NSC, NCD, CAVOK) without a base.
-            const bool serviceClear = row.CloudBase[0].empty() && row.SkyCover[1].empty() &&
-                                      row.SkyCover[0] != "OVX";
+            const bool serviceClear =
+                row.CloudBase[0].empty() && row.SkyCover[1].empty() && row.SkyCover[0] != "OVX";
             if (serviceClear) {
                 c.Agrees = BlockCloudCount(b) == 0;
                 break;
@@ -267,16 +296,15 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
         }
         case FIELD_WEATHER:
             c.Given = !row.Weather.empty();
-            c.Ours = ReportWeather(ours.Report);
-            c.Theirs = row.Weather;
+            c.Ours = CanonicalWeather(ours.Report);
+            c.Theirs = CanonicalWeather(ReadWeatherText(row.Weather));
             c.Agrees = c.Ours == c.Theirs;
+            c.Theirs = row.Weather;
             break;
         case FIELD_PRECIPITATION: {
             // The service's first precipitation at the station, on the layer it falls
             // from: given where the service also lists a cloud layer with a base.
-            MetarReport service;
-            const std::string text = "ZZZZ " + row.Weather;
-            MetarDecode(text.data(), text.size(), &service);
+            const MetarReport service = ReadWeatherText(row.Weather);
             int expectedType = 0, expectedRate = 0;
             for (int32_t i = 0; i < service.WeatherCount && expectedType == 0; ++i) {
                 const MetarWeather& w = service.Weather[i];
@@ -284,7 +312,8 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
                 for (int p = 0; p < w.PhenomenonCount && expectedType == 0; ++p) {
                     const uint8_t code = w.Phenomena[p];
                     if (!IsPrecipitationCode(code)) continue;
-                    expectedType = (code == METAR_WX_DZ || code == METAR_WX_RA || code == METAR_WX_UP) ? 1 : 2;
+                    expectedType =
+                        (code == METAR_WX_DZ || code == METAR_WX_RA || code == METAR_WX_UP) ? 1 : 2;
                     expectedRate = w.Intensity < 0 ? 1 : (w.Intensity > 0 ? 5 : 3);
                 }
             }
@@ -302,7 +331,8 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
             c.Theirs = std::to_string(expectedType) + " rate " + std::to_string(expectedRate);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return c;
 }

@@ -25,8 +25,8 @@ int Agreement(const std::vector<CorpusRow>& rows) {
         ++failures;
         serviceFailures += ServiceFailed(rows[i]);
     }
-    std::printf("reports: %zu; not decoded: %d (the service could not decode %d of them)\n", rows.size(), failures,
-                serviceFailures);
+    std::printf("reports: %zu; not decoded: %d (the service could not decode %d of them)\n", rows.size(),
+                failures, serviceFailures);
     std::printf("%-20s %8s %8s %9s\n", "field", "given", "agree", "percent");
     for (int field = 0; field < CORPUS_FIELD_COUNT; ++field) {
         int given = 0, agree = 0;
@@ -58,7 +58,8 @@ int Encode(const std::vector<CorpusRow>& rows) {
         const WeatherBlock& b = d.Block;
         const WindLayer wind = LoadWindLayer(WindAt(b, 0));
         const TemperatureLayer t = LoadTemperatureLayer(TemperatureAt(b, 0));
-        const unsigned gust = (wind.Gust != 0 && wind.Gust <= wind.Speed) ? wind.Gust + wind.Speed : wind.Gust;
+        const unsigned gust =
+            (wind.Gust != 0 && wind.Gust <= wind.Speed) ? wind.Gust + wind.Speed : wind.Gust;
         std::printf("%s\t%.4f\t%d\t%u\t%u\t%u\t%d\t%d\t%u\n", EncodeAtReportTime(b, d.Report).c_str(),
                     wind.Direction * 360.0 / 65536.0, wind.Variance >= 32768 ? 1 : 0, wind.Speed, gust,
                     LoadU16(b.Bytes + OFS_BASE_VISIBILITY + VIS_RANGE), t.Day, t.DewPoint,
