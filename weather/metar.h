@@ -31,6 +31,7 @@ enum MetarWarningReason : uint8_t {
     METAR_WARN_NO_CLOUD = 6,              // precipitation reported but no cloud layer to fall from
     METAR_WARN_GUST_NOT_ABOVE_SPEED = 7,  // the gust is dropped, the wind kept
     METAR_WARN_DEW_POINT = 8,             // the dew point is unreadable, the temperature kept
+    METAR_WARN_NOT_A_REPORT = 9,          // the station is followed by no report group: nothing read
 };
 
 struct MetarWarning {
@@ -173,8 +174,8 @@ int32_t MetarPrecipitationCloud(const MetarCloud* clouds, int32_t count, bool sh
 // Reads one report (an optional METAR or SPECI word first; lower case read as upper case;
 // an '=' or the end of the text ends it). Remarks (from RMK) and trends (from NOSIG,
 // BECMG, TEMPO, PROBnn, INTER) are skipped. Returns 1 with the report filled, or 0 for a
-// NIL report or one with no group that sets a weather value (the report is still filled
-// with what was read, warnings included).
+// NIL report, for text whose station is followed by no report group, or for a report with
+// no group that sets a weather value (the report still holds what was read and why).
 int MetarDecode(const char* text, size_t length, MetarReport* report);
 
 // The text of a warning reason, e.g. "unreadable group".

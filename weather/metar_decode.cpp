@@ -754,6 +754,11 @@ int MetarDecode(const char* text, size_t length, MetarReport* report) {
         const bool inOrder = Floats(kind) ? section >= S_TIME
                                           : place > section || (place == section && Repeats(kind)) ||
                                                 (kind == G_MODIFIER && section <= S_MODIFIER);
+        if (kind == G_UNKNOWN && section == S_STATION) {
+            // No group of a report where the day-time should stand: this is other text.
+            Warn(&r, t, METAR_WARN_NOT_A_REPORT);
+            return 0;
+        }
         if (kind == G_UNKNOWN || !inOrder) {
             if (section >= S_TEMPERATURE) {
                 Warn(&r, t, METAR_WARN_REST_SKIPPED);

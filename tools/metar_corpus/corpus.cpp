@@ -160,9 +160,10 @@ CorpusDecoding DecodeRow(const CorpusRow& row) {
 }
 
 bool ServiceFailed(const CorpusRow& row) {
-    // Present weather alone is not counted: the service finds it in any text.
-    return row.Temperature.empty() && row.WindSpeed.empty() && row.Visibility.empty() &&
-           row.Altimeter.empty() && row.SkyCover[0].empty();
+    // None of wind, temperature, pressure and sky. A visibility or present weather alone is
+    // not counted: the service finds those in stray numbers and words of any text.
+    return row.Temperature.empty() && row.WindSpeed.empty() && row.Altimeter.empty() &&
+           row.SkyCover[0].empty();
 }
 
 const char* CorpusFieldName(int field) {

@@ -4,6 +4,7 @@
 //   metar_corpus encode [CSV]     for each report, what our encoder writes for the block it
 //                                 gives, and the block values a second decoder must find:
 //                                 TEXT<TAB>dir<TAB>variable<TAB>speed<TAB>gust<TAB>range<TAB>temp<TAB>dew<TAB>qnh16
+// Texts the decoder refuses are left out of the encoding (counted on stderr).
 // Exit code 0, or 1 when the corpus cannot be read.
 #include <cstdio>
 #include <cstring>
@@ -53,8 +54,13 @@ int Agreement(const std::vector<CorpusRow>& rows) {
 }
 
 int Encode(const std::vector<CorpusRow>& rows) {
+    int skipped = 0;
     for (const CorpusRow& row : rows) {
         const CorpusDecoding d = DecodeRow(row);
+        if (!d.Decoded) {
+            ++skipped;  // not a report: there is no block of its own to write
+            continue;
+        }
         const WeatherBlock& b = d.Block;
         const WindLayer wind = LoadWindLayer(WindAt(b, 0));
         const TemperatureLayer t = LoadTemperatureLayer(TemperatureAt(b, 0));
@@ -65,6 +71,7 @@ int Encode(const std::vector<CorpusRow>& rows) {
                     LoadU16(b.Bytes + OFS_BASE_VISIBILITY + VIS_RANGE), t.Day, t.DewPoint,
                     LoadU16(b.Bytes + OFS_PRESSURE + PRS_QNH));
     }
+    std::fprintf(stderr, "metar_corpus: %d texts that are not reports were left out\n", skipped);
     return 0;
 }
 
