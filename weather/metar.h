@@ -196,7 +196,7 @@ int MetarWeatherText(const MetarWeather& weather, char* out, size_t outSize);
 int MetarApply(const MetarReport& report, WeatherBlock* block);
 
 // A calm block for a station: icao (up to 4 characters, or fewer before a 0), elevation in
-// feet; QNH 1013.2 hPa (29.92 in), 10 km or more visibility, one calm surface wind layer, one surface
+// feet; QNH 1013 hPa, 10 km or more visibility, one calm surface wind layer, one surface
 // temperature layer of 15 C with a dew point of 5 C, no cloud, a non-zero time stamp.
 void MetarDefaultBlock(const char* icao, int32_t elevationFeet, WeatherBlock* block);
 

@@ -217,7 +217,7 @@ void MetarDefaultBlock(const char* icao, int32_t elevationFeet, WeatherBlock* bl
     StoreI32(b.Bytes + OFS_ELEVATION, static_cast<int32_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5));
     StoreU32(b.Bytes + OFS_TIMESTAMP, 1);
 
-    StorePressureRecord(b.Bytes + OFS_PRESSURE, {MetarQnhFromTenths(10132), 0});
+    StorePressureRecord(b.Bytes + OFS_PRESSURE, {MetarQnhFromTenths(10130), 0});  // a whole hectopascal
     StoreVisibilityLayer(b.Bytes + OFS_BASE_VISIBILITY,
                          {ClampU16(station + SURFACE_VISIBILITY_TOP), 0, MetarMetresToRange(10000), 0});
     StoreTemperatureLayer(TemperatureAt(b, 0), DefaultTemperature(station));

@@ -145,9 +145,9 @@ bool MilesFor(uint16_t range, uint32_t* sixteenths) {
     return false;
 }
 
-// Metres that read back as range exactly: the reporting steps (50 m to 800, 100 m to
-// 5000, 1000 m to 9000, 9999 for 10 km or more) first, then any figure to 10 m or 1 m.
-bool MetresFor(uint16_t range, uint32_t* metres) {
+// Metres that read back as range exactly: a reporting step (50 m to 800, 100 m to 5000,
+// 1000 m to 9000, 9999 for 10 km or more), or else, unless stepsOnly, a figure to 10 m or 1 m.
+bool MetresFor(uint16_t range, bool stepsOnly, uint32_t* metres) {
     if (range == MetarMetresToRange(10000)) {
         *metres = 9999;
         return true;
@@ -158,6 +158,7 @@ bool MetresFor(uint16_t range, uint32_t* metres) {
             return true;
         }
     }
+    if (stepsOnly) return false;
     const int32_t centre = Round(range * 16.09344);
     for (int32_t step : {10, 1}) {
         for (int32_t m = centre - 20 - (centre - 20) % step; m <= centre + 20; m += step) {
@@ -170,24 +171,23 @@ bool MetresFor(uint16_t range, uint32_t* metres) {
     return false;
 }
 
+// The region's own reporting steps first, then the other unit's, then metres to the
+// metre: whatever reads back as the same range. Beyond what either unit holds exactly,
+// 10 km or more, or the whole miles below.
 void PutVisibility(Writer& w, uint16_t range, bool miles) {
     uint32_t value = 0;
     const bool inMiles = MilesFor(range, &value);
     if (miles && inMiles) {
         PutMiles(w, value);
-        return;
-    }
-    if (MetresFor(range, &value)) {
+    } else if (MetresFor(range, true, &value)) {
         Space(w);
         PutNumber(w, value, 4);
-        return;
-    }
-    if (inMiles) {
+    } else if (inMiles) {
         PutMiles(w, value);
-        return;
-    }
-    // Beyond what either unit holds exactly: 10 km or more, or the whole miles below.
-    if (miles) {
+    } else if (MetresFor(range, false, &value)) {
+        Space(w);
+        PutNumber(w, value, 4);
+    } else if (miles) {
         PutMiles(w, range / 100u * 16u);
     } else {
         Space(w);
