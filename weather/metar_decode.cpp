@@ -404,7 +404,8 @@ Section SectionOf(GroupKind kind) {
 
 // Groups that may follow one of their own kind.
 bool Repeats(GroupKind kind) {
-    return kind == G_MODIFIER || kind == G_WEATHER || kind == G_CLOUD || kind == G_QNH || kind == G_ALTIMETER;
+    return kind == G_MODIFIER || kind == G_WEATHER || kind == G_CLOUD || kind == G_VERTICAL ||
+           kind == G_QNH || kind == G_ALTIMETER;
 }
 
 // Groups that are read and skipped wherever they stand after the time: runway visual

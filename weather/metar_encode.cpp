@@ -329,6 +329,18 @@ int MetarEncode(const WeatherBlock& block, const MetarTime& utc, char* out, size
         source[count++] = k;
         precipitation |= c.PrecipType == METAR_PRECIP_RAIN || c.PrecipType == METAR_PRECIP_SNOW;
     }
+    // An obscured sky is written after the layers, where readers expect it.
+    for (int32_t i = count - 1, last = count - 1; i >= 0; --i) {
+        if (written[i].Cover != METAR_COVER_VV) continue;
+        const MetarCloud cloud = written[i];
+        const int32_t from = source[i];
+        for (int32_t j = i; j < last; ++j) {
+            written[j] = written[j + 1];
+            source[j] = source[j + 1];
+        }
+        written[last] = cloud;
+        source[last--] = from;
+    }
 
     if (!miles && count == 0 && range == MetarMetresToRange(10000)) {
         Space(w);

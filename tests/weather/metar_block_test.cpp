@@ -332,6 +332,18 @@ TEST_F(MetarBlockFixture, CloudAndWeatherForms) {
     EXPECT_EQ(Encode(), "EGLL 261250Z 00000KT 9999 +SHRA -SHSN SCT020 BKN039TCU OVC049CB 15/05 Q1013");
 }
 
+TEST_F(MetarBlockFixture, AnObscuredSkyIsWrittenAfterTheLayersAndReadThere) {
+    StoreI32(block.Bytes + OFS_CLOUD_COUNT, 2);
+    StoreCloudLayer(CloudAt(block, 0), {61, 0, 0, 8, 8, 0, 0, 0, 0, 0, 0, 0});  // overcast on the ground
+    StoreCloudLayer(CloudAt(block, 1), {1219, 610, 0, 4, 8, 0, 0, 0, 0, 0, 0, 0});
+    const std::string text = Encode();
+    EXPECT_EQ(text, "EGLL 261250Z 00000KT 9999 SCT020 VV002 15/05 Q1013");
+    MetarReport r;
+    ASSERT_EQ(MetarDecode(text.data(), text.size(), &r), 1);
+    EXPECT_EQ(r.WarningCount, 0);
+    EXPECT_EQ(r.CloudCount, 2);
+}
+
 TEST_F(MetarBlockFixture, AShowerIsWrittenOnlyWhereAReaderPlacesIt) {
     // Rain on a convective broken layer under which lies a lower towering cumulus: as a
     // shower it would be read onto the lower layer, so it is written as plain rain.

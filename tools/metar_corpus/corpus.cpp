@@ -203,7 +203,7 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
         case FIELD_VISIBILITY: {
             c.Given = !row.Visibility.empty();
             const double mine = LoadU16(b.Bytes + OFS_BASE_VISIBILITY + VIS_RANGE) / 100.0;
-            if (row.Visibility.back() == '+') {
+            if (c.Given && row.Visibility.back() == '+') {
                 c.Agrees = mine >= Number(row.Visibility) - 0.005;
             } else {
                 // Half a hundredth for our unit, half for the service's two decimals.
