@@ -19,7 +19,7 @@ struct CorpusRow {
     std::string Altimeter;   // inches of mercury
     std::string Weather;
     std::string SkyCover[4], CloudBase[4];  // cover and base in feet above ground
-    std::string VerticalVisibility;          // feet
+    std::string VerticalVisibility;         // feet
 };
 
 // The corpus file beside the project (../shared/data), as the build found it.
