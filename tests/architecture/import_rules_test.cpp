@@ -34,6 +34,7 @@ const std::vector<Layer> LAYERS = {
     {"display", {"common", "platform", "resources", "link", "weather", "editing"}},
     {"cli", {"common", "weather", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
+    {"tools/metar_corpus", {"common", "weather"}},
     {"platform/fake", {"common", "platform"}},
     {"platform/win32", {"common", "platform", "resources", "link", "weather", "editing", "display"}},
 };

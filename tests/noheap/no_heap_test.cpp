@@ -13,6 +13,7 @@
 #include "platform/fake/fake_kernel.h"
 #include "tests/support/in_process_module.h"
 #include "weather/exchange.h"
+#include "weather/metar.h"
 
 namespace {
 std::atomic<bool> Counting{false};
@@ -107,6 +108,35 @@ TEST(NoHeap, FormattingEveryCellOfAFullBlockAllocatesNothing) {
         }
     }
     EXPECT_GT(cells, 500);
+    EXPECT_EQ(Allocations, 0);
+}
+
+// Reports of every kind, warnings and refusals included: decoding, merging and writing a
+// report is done for every line of a pasted file, and never allocates.
+TEST(NoHeap, MetarDecodeMergeAndEncodeAllocateNothing) {
+    static const char* const REPORTS[] = {
+        "EGLL 261250Z 27015G25KT 240V300 0800 R27L/1200U -RA BKN004 OVC010 M03/M05 Q0998 RERA NOSIG",
+        "KJFK 261251Z 31012G20KT 1 1/2SM -SN BKN008 OVC015 M02/M04 A2992 RMK AO2 SLP132",
+        "LFRG 262130Z AUTO 00000KT 0200 R12/0800U FG VV/// 12/11 Q1027",
+        "MHSR 262100Z 24004KT 1000 VC SH BKN020TCU OVC100 23/20 TCU ALL 1 KMS SW W NW HZ",
+        "UTO8 M M M 205/06/-05/2817/M/ PK WND 2825 2009Z 3001 80MM",
+        "EGLL 261250Z NIL",
+        "egll 261250z 14008G15 7000-RA ///015 FEW02 XX/XX Q10 13 A////=",
+    };
+    WeatherBlock block;
+    MetarReport report;
+    char text[METAR_TEXT_SIZE];
+    int written = 0;
+    {
+        AllocationWindow window;
+        for (const char* r : REPORTS) {
+            MetarDecode(r, std::strlen(r), &report);
+            MetarDefaultBlock(report.Station, 250, &block);
+            MetarApply(report, &block);
+            written += MetarEncode(block, MetarTimeFromUnix(1411766100), text, sizeof text);
+        }
+    }
+    EXPECT_EQ(written, 7);
     EXPECT_EQ(Allocations, 0);
 }
 
