@@ -30,6 +30,14 @@
 //   sleep MS
 //   empty-window MS                        shows a window with an empty list for MS: the
 //                                          baseline of a window program under Wine
+//   probe-responsive SECONDS PERIOD_MS TIMEOUT_MS [STOPFILE]
+//                                          sends WM_NULL to the main window every PERIOD_MS
+//                                          until SECONDS are over (or STOPFILE exists); prints
+//                                          every probe not answered within TIMEOUT_MS, then
+//                                          the count and the longest wait
+//   check-printable TIMEOUT_MS             reads the title and every cell of every list, each
+//                                          message bounded by TIMEOUT_MS, and prints every
+//                                          text with a byte outside printable ASCII
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -600,6 +608,154 @@ int EmptyWindow(int, char* argv[]) {
     return 0;
 }
 
+// ---- checks against a program under attack ------------------------------------------
+// These never block on the program: every message to it has a time-out, so they go on
+// reporting while it hangs.
+
+bool SendTimed(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeoutMs, LRESULT* result) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, message, wparam, lparam, SMTO_NORMAL, timeoutMs, &answer)) return false;
+    *result = static_cast<LRESULT>(answer);
+    return true;
+}
+
+int ProbeResponsive(int words, char* argv[]) {
+    const DWORD start = GetTickCount();
+    const DWORD deadline = DeadlineAfterSeconds(argv[0]);
+    const DWORD period = static_cast<DWORD>(std::atoi(argv[1]));
+    const DWORD timeout = static_cast<DWORD>(std::atoi(argv[2]));
+    const char* stopFile = words > 3 ? argv[3] : nullptr;
+    unsigned probes = 0, slow = 0;
+    DWORD longest = 0, longestAt = 0;
+    bool gone = false;
+    while (MsLeft(deadline) > 0) {
+        if (stopFile != nullptr && GetFileAttributesA(stopFile) != INVALID_FILE_ATTRIBUTES) break;
+        HWND main = MainWindow();
+        const DWORD sent = GetTickCount();
+        if (main == nullptr) {
+            std::printf("probe at %.1f s: no main window\n", (sent - start) / 1000.0);
+            gone = true;
+            break;
+        }
+        LRESULT ignored = 0;
+        const bool answered = SendTimed(main, WM_NULL, 0, 0, timeout, &ignored);
+        const DWORD waited = GetTickCount() - sent;
+        ++probes;
+        if (waited > longest) {
+            longest = waited;
+            longestAt = sent - start;
+        }
+        if (!answered || waited > timeout) {
+            ++slow;
+            std::printf("slow probe at %.1f s (tick %lu): %lu ms%s\n", (sent - start) / 1000.0,
+                        static_cast<unsigned long>(sent), static_cast<unsigned long>(waited),
+                        answered ? "" : " (no answer)");
+            std::fflush(stdout);
+        }
+        const int rest = static_cast<int>(sent + period - GetTickCount());
+        if (rest > 0) Sleep(static_cast<DWORD>(rest));
+    }
+    std::printf("probes %u longest-ms %lu at %.1f s slow %u\n", probes, static_cast<unsigned long>(longest),
+                longestAt / 1000.0, slow);
+    return slow == 0 && !gone ? 0 : 1;
+}
+
+// The bytes of text outside printable ASCII (0x20 to 0x7E); 0 when there are none.
+int NonPrintable(const char* text) {
+    int bad = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
+        bad += *c < 0x20 || *c > 0x7E;
+    return bad;
+}
+
+// "hex [4B 1F ...]" of a text, for a line that shows exactly what was read.
+void PrintHex(const char* text) {
+    std::printf("hex [");
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
+        std::printf("%s%02X", c == reinterpret_cast<const unsigned char*>(text) ? "" : " ", *c);
+    std::printf("]");
+}
+
+// Reads a list view item or column text into text through the program's memory.
+bool RemoteTextTimed(HWND list, Remote* remote, UINT message, WPARAM index, const void* request, size_t size,
+                     DWORD timeoutMs, char* text) {
+    char zero[TEXT_MAX] = {};
+    text[0] = 0;
+    WriteProcessMemory(remote->Process, remote->Base + REMOTE_TEXT_OFFSET, zero, sizeof zero, nullptr);
+    if (!WriteProcessMemory(remote->Process, remote->Base, request, size, nullptr)) return false;
+    LRESULT result = 0;
+    if (!SendTimed(list, message, index, reinterpret_cast<LPARAM>(remote->Base), timeoutMs, &result))
+        return false;
+    ReadProcessMemory(remote->Process, remote->Base + REMOTE_TEXT_OFFSET, text, TEXT_MAX - 1, nullptr);
+    text[TEXT_MAX - 1] = 0;
+    return message != LVM_GETCOLUMNA || result != 0;
+}
+
+int CheckPrintable(int, char* argv[]) {
+    const DWORD timeout = static_cast<DWORD>(std::atoi(argv[0]));
+    HWND main = MainWindow();
+    Remote remote;
+    if (main == nullptr || !OpenRemote(main, &remote)) {
+        std::printf("cannot reach the main window\n");
+        CloseRemote(&remote);
+        return 1;
+    }
+    int bad = 0, cells = 0, unanswered = 0, lists = 0;
+    char title[TEXT_MAX] = {};
+    GetWindowTextA(main, title, sizeof title);
+    if (NonPrintable(title) > 0) {
+        ++bad;
+        std::printf("bad title ");
+        PrintHex(title);
+        std::printf("\n");
+    }
+    for (HWND list = FindWindowExA(main, nullptr, "SysListView32", nullptr); list != nullptr;
+         list = FindWindowExA(main, list, "SysListView32", nullptr)) {
+        ++lists;
+        char header[TEXT_MAX] = "?";
+        int columns = 0;
+        for (; columns < 32; ++columns) {
+            LVCOLUMNA column = {};
+            column.mask = LVCF_TEXT;
+            column.pszText = remote.Base + REMOTE_TEXT_OFFSET;
+            column.cchTextMax = TEXT_MAX;
+            char text[TEXT_MAX];
+            if (!RemoteTextTimed(list, &remote, LVM_GETCOLUMNA, columns, &column, sizeof column, timeout,
+                                 text))
+                break;
+            if (columns == 0) std::memcpy(header, text, sizeof header);
+        }
+        LRESULT rows = 0;
+        if (columns == 0 || !SendTimed(list, LVM_GETITEMCOUNT, 0, 0, timeout, &rows)) {
+            ++unanswered;
+            continue;
+        }
+        for (int row = 0; row < rows; ++row) {
+            for (int c = 0; c < columns; ++c) {
+                LVITEMA item = {};
+                item.iSubItem = c;
+                item.pszText = remote.Base + REMOTE_TEXT_OFFSET;
+                item.cchTextMax = TEXT_MAX;
+                char text[TEXT_MAX];
+                if (!RemoteTextTimed(list, &remote, LVM_GETITEMTEXTA, row, &item, sizeof item, timeout,
+                                     text)) {
+                    ++unanswered;
+                    continue;
+                }
+                ++cells;
+                if (NonPrintable(text) == 0) continue;
+                ++bad;
+                std::printf("bad cell %s %d %d ", header, row, c);
+                PrintHex(text);
+                std::printf("\n");
+            }
+        }
+    }
+    CloseRemote(&remote);
+    std::printf("printable lists %d cells %d bad %d unanswered %d\n", lists, cells, bad, unanswered);
+    return bad == 0 ? 0 : 1;
+}
+
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -630,6 +786,8 @@ const CommandEntry COMMANDS[] = {
     {"wait-gone", 1, 1, WaitGone},
     {"sleep", 1, 1, SleepMs},
     {"empty-window", 1, 1, EmptyWindow},
+    {"probe-responsive", 3, 4, ProbeResponsive},
+    {"check-printable", 1, 1, CheckPrintable},
 };
 
 // Runs argv[0] with its argc - 1 words.

@@ -562,6 +562,141 @@ scenario_figures() {
   stop_standin
 }
 
+# ---- a hostile module, and a soak ----------------------------------------------------
+# nimbrel.exe against the stand-in's hostile mode (tools/module_standin/README.md), checked
+# from outside; and a soak with the weather changing every second. Lengths by environment:
+# NIMBREL_HOSTILE_BATCHES (300), NIMBREL_HOSTILE_SEED (1), NIMBREL_SOAK_SECONDS (120).
+all_scenarios+=(hostile soak)
+
+# vm_rss_kb: resident memory of the program's Unix process, in kB.
+vm_rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$(program_unix_pid "$program")/status" 2>/dev/null; }
+mb() { awk -v kb="${1:-0}" 'BEGIN { printf "%.1f MB", kb / 1024 }'; }
+
+# Batches the stand-in received since its hostile mode was last switched on.
+hostile_batches() {
+  received | awk '/^control 12 [1-9]/ { on = 1; n = 0 } /^control 12 0$/ { on = 0 } on && /^batch / { n++ }
+    END { print n + 0 }'
+}
+
+# The write records the program sent: every "write" line of the log that belongs to a
+# batch the program wrote. A batch whose line ends "hostile resent" is the program's retry
+# of a section the stand-in itself spoilt (its records are partly the stand-in's), so its
+# lines are left out; the program wrote the same records once before, in a counted batch.
+program_write_records() { received | awk '/^batch / { resent = / resent$/ } /^write / && !resent'; }
+
+scenario_hostile() {
+  local target=${NIMBREL_HOSTILE_BATCHES:-300} seed=${NIMBREL_HOSTILE_SEED:-1}
+  local limit=$((target * 3 + 120))  # seconds: the run ends here even short of its batches
+  start_standin hostile --tick-ms 1000
+  start_program
+  drive wait-title "$t_aircraft" 30
+  check "connected before the module turns hostile" has_title "$t_aircraft"
+  local rss_start
+  rss_start=$(vm_rss_kb)
+
+  # WM_NULL every 500 ms from a second program, all through the run.
+  local stop_file=$work/hostile-probe.stop probe_file=$work/hostile-probe.txt cells_file=$work/hostile-cells.txt
+  rm -f "$stop_file"
+  : >"$cells_file"
+  wine "$driver" probe-responsive $((limit + 60)) 500 3000 "$(winepath -w "$stop_file" 2>/dev/null)" \
+    >"$probe_file" 2>/dev/null &
+  local prober=$!
+  drive control 12 "$seed"
+  check "hostile mode on, seed $seed" has "^control 12 $seed answer 1$"
+
+  # Until enough hostile batches: the cells read now and then, the process watched.
+  local started=$SECONDS n=0 samples=0 bad_samples=0
+  while :; do
+    n=$(hostile_batches)
+    [ "$n" -ge "$target" ] && break
+    [ $((SECONDS - started)) -ge "$limit" ] && break
+    kill -0 "$program" 2>/dev/null || break
+    out=$(wine "$driver" check-printable 1000 2>/dev/null | tr -d '\r')
+    samples=$((samples + 1))
+    if grep -q '^bad ' <<<"$out"; then
+      bad_samples=$((bad_samples + 1))
+      { echo "at $((SECONDS - started)) s, hostile batch $n:"; grep '^bad ' <<<"$out"; } >>"$cells_file"
+    fi
+    sleep 2
+  done
+  local elapsed=$((SECONDS - started))
+  touch "$stop_file"
+  wait "$prober"
+  check "at least $target hostile batches (got $n in $elapsed s)" test "$n" -ge "$target"
+  check "the process is alive after $n hostile batches" kill -0 "$program"
+  drive control 12 0
+  drive no-box "Nimbrel Error" 100 + title
+  check "no error box opened" has '^no window '
+  check "the main window is there" has '^title \['
+  local rss_end
+  rss_end=$(vm_rss_kb)
+
+  local probe probes slow longest
+  probe=$(tr -d '\r' <"$probe_file")
+  sed 's/^/  | /' <<<"$probe"
+  read -r probes longest slow < <(sed -n 's/^probes \([0-9]*\) longest-ms \([0-9]*\) .* slow \([0-9]*\)$/\1 \2 \3/p' \
+    <<<"$probe")
+  check "the main window answered WM_NULL within 3 s at every probe, every 500 ms ($probes probes, ${slow:-?} slow, longest ${longest:-?} ms)" \
+    test "${probes:-0}" -gt 0 -a "${slow:-1}" -eq 0
+
+  local writes
+  writes=$(program_write_records | wc -l)
+  check "no write record sent without an edit ($writes in batches the program wrote; $(count_received ' resent$') resent spoilt batches left out)" \
+    test "$writes" -eq 0
+  program_write_records | sort | uniq -c | sort -rn | head -n 5 | sed 's/^/  | /'
+
+  check "every visible cell and the title printable ASCII ($bad_samples of $samples readings with other bytes)" \
+    test "$bad_samples" -eq 0
+  head -n 20 "$cells_file" | sed 's/^/  | /'
+
+  local kind missing=
+  for kind in fault=answer fault=late fault=no-copy fault=record-field fault=past-terminator fault=restart \
+    fault=hang content=random content=structured content=model stamp=frozen stamp=always stamp=zero; do
+    received | grep -q "^hostile [0-9]* .*$kind" || missing="$missing $kind"
+  done
+  check "every hostile behaviour came${missing:+ (missing:$missing)}" test -z "$missing"
+
+  figure "hostile module: $n batches in $elapsed s (seed $seed); WM_NULL every 500 ms: $probes probes, longest wait ${longest:-?} ms, ${slow:-?} over 3000 ms"
+  figure "hostile module: resident memory at start $(mb "$rss_start"), at end $(mb "$rss_end")"
+  stop_program close
+  check "exit code 0 after the hostile module (got $exit_code)" test "$exit_code" -eq 0
+  stop_standin
+}
+
+# The weather changes every second for NIMBREL_SOAK_SECONDS: every refresh rebuilds the
+# lists. Resident memory must stay flat.
+scenario_soak() {
+  local seconds=${NIMBREL_SOAK_SECONDS:-120}
+  start_standin soak --tick-ms 1000
+  start_program
+  drive wait-title "$t_aircraft" 30 + wait-rows Temperature 2 10
+  check "connected for the soak" has_title "$t_aircraft"
+  # What the first rebuilds allocate and keep is not growth.
+  sleep 10
+  local rss_start rss_end rss low high b0 b1 until
+  rss_start=$(vm_rss_kb)
+  low=$rss_start
+  high=$rss_start
+  b0=$(count_received '^batch ')
+  until=$((SECONDS + seconds))
+  while [ "$SECONDS" -lt "$until" ]; do
+    sleep 5
+    rss=$(vm_rss_kb)
+    [ -n "$rss" ] || break
+    [ "$rss" -lt "$low" ] && low=$rss
+    [ "$rss" -gt "$high" ] && high=$rss
+  done
+  rss_end=$(vm_rss_kb)
+  b1=$(count_received '^batch ')
+  check "the process is alive after the soak" kill -0 "$program"
+  check "resident memory flat: $(mb "$rss_start") at start, $(mb "${rss_end:-0}") at end (at most 1 MB more)" \
+    test -n "$rss_end" -a "$((${rss_end:-0} - rss_start))" -le 1024
+  figure "soak of $seconds s, weather changing every second, $((b1 - b0)) refreshes: resident memory at start $(mb "$rss_start"), at end $(mb "$rss_end") (lowest $(mb "$low"), highest $(mb "$high"))"
+  stop_program close
+  check "exit code 0 after the soak (got $exit_code)" test "$exit_code" -eq 0
+  stop_standin
+}
+
 # ---- run -------------------------------------------------------------------------------
 
 source "$root/scripts/lib/wine-session.sh"

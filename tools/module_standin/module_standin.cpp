@@ -141,12 +141,18 @@ int AnswerHostileBatch(uint32_t number, const char* name, uint8_t* view, uint32_
                       FindRecord(view, size, plan.Index, &flipAt) && LoadU32(view + flipAt) == RECORD_READ;
     if (flip) flipOriginal = LoadU32(view + flipAt + 8);
     const bool spoilt = HostileSpoilAnswer(Hostile, plan, view, size);
-    HostileTrackSection(Hostile, view, size, spoilt || resent);
+    // Only a spoilt head makes a resent section differ from what the program wrote; data
+    // cleared or bytes behind the terminator leave every record the program's own.
+    HostileTrackSection(Hostile, view, size, (spoilt && plan.Fault == FAULT_RECORD_FIELD) || resent);
     if (flip && spoilt) StartSizeFlip(name, flipAt, flipOriginal, plan.Value);
 
     char line[160];
     HostileDescribe(plan, line, sizeof line);
-    LogLine(line);
+    char stamped[200];
+    // The tick lines the log up with what a test saw at the same moment.
+    std::snprintf(stamped, sizeof stamped, "%s%s tick=%lu", line, spoilt ? " spoilt" : "",
+                  static_cast<unsigned long>(GetTickCount()));
+    LogLine(stamped);
     *lateMs = plan.Fault == FAULT_LATE ? plan.Value : 0;
     if (plan.Fault == FAULT_RESTART) PostMessageA(MainWindow, MSG_RESTART, 0, 0);
     if (plan.Fault == FAULT_HANG) PostMessageA(MainWindow, MSG_HANG, plan.Value, 0);
@@ -357,16 +363,22 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
             DestroyWindow(window);
             return 0;
         }
-        case MSG_HANG:
+        case MSG_HANG: {
             // The thread takes no message at all meanwhile, as a simulator stuck in a load.
+            char line[64];
+            std::snprintf(line, sizeof line, "hang begins tick=%lu",
+                          static_cast<unsigned long>(GetTickCount()));
             EnterCriticalSection(&Lock);
-            LogLine("hang begins");
+            LogLine(line);
             LeaveCriticalSection(&Lock);
             Sleep(static_cast<DWORD>(wparam));
+            std::snprintf(line, sizeof line, "hang ends tick=%lu",
+                          static_cast<unsigned long>(GetTickCount()));
             EnterCriticalSection(&Lock);
-            LogLine("hang ends");
+            LogLine(line);
             LeaveCriticalSection(&Lock);
             return 0;
+        }
         case MSG_VANISH:
             // Gone at once, window and all, as a crashed simulator would be.
             EnterCriticalSection(&Lock);
