@@ -37,7 +37,7 @@
 //                                          the count and the longest wait
 //   check-printable TIMEOUT_MS             reads the title and every cell of every list, each
 //                                          message bounded by TIMEOUT_MS, and prints every
-//                                          text with a byte outside printable ASCII
+//                                          text with a byte outside printable ASCII (as \xNN)
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -627,6 +627,10 @@ int ProbeResponsive(int words, char* argv[]) {
     const char* stopFile = words > 3 ? argv[3] : nullptr;
     unsigned probes = 0, slow = 0;
     DWORD longest = 0, longestAt = 0;
+    // A stall: from the first probe of a row that went unanswered until the window
+    // answered again. The time-out caps each wait; a stall shows how long it really was.
+    DWORD stallStart = 0, longestStall = 0, longestStallAt = 0;
+    bool stalled = false;
     bool gone = false;
     while (MsLeft(deadline) > 0) {
         if (stopFile != nullptr && GetFileAttributesA(stopFile) != INVALID_FILE_ATTRIBUTES) break;
@@ -645,6 +649,17 @@ int ProbeResponsive(int words, char* argv[]) {
             longest = waited;
             longestAt = sent - start;
         }
+        const DWORD now = GetTickCount();
+        if (!answered && !stalled) {
+            stalled = true;
+            stallStart = sent;
+        }
+        const DWORD stall = stalled ? now - stallStart : waited;
+        if (stall > longestStall) {
+            longestStall = stall;
+            longestStallAt = (stalled ? stallStart : sent) - start;
+        }
+        if (answered) stalled = false;
         if (!answered || waited > timeout) {
             ++slow;
             std::printf("slow probe at %.1f s (tick %lu): %lu ms%s\n", (sent - start) / 1000.0,
@@ -655,8 +670,9 @@ int ProbeResponsive(int words, char* argv[]) {
         const int rest = static_cast<int>(sent + period - GetTickCount());
         if (rest > 0) Sleep(static_cast<DWORD>(rest));
     }
-    std::printf("probes %u longest-ms %lu at %.1f s slow %u\n", probes, static_cast<unsigned long>(longest),
-                longestAt / 1000.0, slow);
+    std::printf("probes %u slow %u longest-ms %lu at %.1f s longest-stall-ms %lu at %.1f s\n", probes, slow,
+                static_cast<unsigned long>(longest), longestAt / 1000.0,
+                static_cast<unsigned long>(longestStall), longestStallAt / 1000.0);
     return slow == 0 && !gone ? 0 : 1;
 }
 
@@ -668,11 +684,17 @@ int NonPrintable(const char* text) {
     return bad;
 }
 
-// "hex [4B 1F ...]" of a text, for a line that shows exactly what was read.
-void PrintHex(const char* text) {
-    std::printf("hex [");
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
-        std::printf("%s%02X", c == reinterpret_cast<const unsigned char*>(text) ? "" : " ", *c);
+// The text with every byte outside printable ASCII written as \xNN, so a line shows
+// exactly what was read.
+void PrintEscaped(const char* text) {
+    std::printf("[");
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+        if (*c < 0x20 || *c > 0x7E || *c == '\\') {
+            std::printf("\\x%02X", *c);
+        } else {
+            std::putchar(*c);
+        }
+    }
     std::printf("]");
 }
 
@@ -706,7 +728,7 @@ int CheckPrintable(int, char* argv[]) {
     if (NonPrintable(title) > 0) {
         ++bad;
         std::printf("bad title ");
-        PrintHex(title);
+        PrintEscaped(title);
         std::printf("\n");
     }
     for (HWND list = FindWindowExA(main, nullptr, "SysListView32", nullptr); list != nullptr;
@@ -746,7 +768,7 @@ int CheckPrintable(int, char* argv[]) {
                 if (NonPrintable(text) == 0) continue;
                 ++bad;
                 std::printf("bad cell %s %d %d ", header, row, c);
-                PrintHex(text);
+                PrintEscaped(text);
                 std::printf("\n");
             }
         }

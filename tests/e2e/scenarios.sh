@@ -624,19 +624,15 @@ scenario_hostile() {
   wait "$prober"
   check "at least $target hostile batches (got $n in $elapsed s)" test "$n" -ge "$target"
   check "the process is alive after $n hostile batches" kill -0 "$program"
-  drive control 12 0
-  drive no-box "Nimbrel Error" 100 + title
-  check "no error box opened" has '^no window '
-  check "the main window is there" has '^title \['
   local rss_end
   rss_end=$(vm_rss_kb)
 
-  local probe probes slow longest
+  local probe probes slow longest stall
   probe=$(tr -d '\r' <"$probe_file")
   sed 's/^/  | /' <<<"$probe"
-  read -r probes longest slow < <(sed -n 's/^probes \([0-9]*\) longest-ms \([0-9]*\) .* slow \([0-9]*\)$/\1 \2 \3/p' \
-    <<<"$probe")
-  check "the main window answered WM_NULL within 3 s at every probe, every 500 ms ($probes probes, ${slow:-?} slow, longest ${longest:-?} ms)" \
+  read -r probes slow longest stall < <(awk '/^probes / { for (i = 1; i < NF; i++) v[$i] = $(i + 1)
+    print v["probes"], v["slow"], v["longest-ms"], v["longest-stall-ms"] }' <<<"$probe")
+  check "the main window answered WM_NULL within 3 s at every probe, every 500 ms ($probes probes, ${slow:-?} slow, longest stall ${stall:-?} ms)" \
     test "${probes:-0}" -gt 0 -a "${slow:-1}" -eq 0
 
   local writes
@@ -645,18 +641,46 @@ scenario_hostile() {
     test "$writes" -eq 0
   program_write_records | sort | uniq -c | sort -rn | head -n 5 | sed 's/^/  | /'
 
-  check "every visible cell and the title printable ASCII ($bad_samples of $samples readings with other bytes)" \
+  check "every visible cell and the title printable ASCII at the aircraft ($bad_samples of $samples readings with other bytes)" \
     test "$bad_samples" -eq 0
   head -n 20 "$cells_file" | sed 's/^/  | /'
 
-  local kind missing=
+  local plans kind missing= counts=
+  plans=$(received | grep '^hostile ')
   for kind in fault=answer fault=late fault=no-copy fault=record-field fault=past-terminator fault=restart \
     fault=hang content=random content=structured content=model stamp=frozen stamp=always stamp=zero; do
-    received | grep -q "^hostile [0-9]* .*$kind" || missing="$missing $kind"
+    grep -q " $kind" <<<"$plans" || missing="$missing $kind"
   done
   check "every hostile behaviour came${missing:+ (missing:$missing)}" test -z "$missing"
+  counts=$(grep -o ' fault=[a-z-]*' <<<"$plans" | sort | uniq -c | awk '{ printf "%s%s %d", n++ ? ", " : "", substr($2, 7), $1 }')
 
-  figure "hostile module: $n batches in $elapsed s (seed $seed); WM_NULL every 500 ms: $probes probes, longest wait ${longest:-?} ms, ${slow:-?} over 3000 ms"
+  # At a station the title names the block's identifier: the same kind of hostile blocks,
+  # with plain answers (mask 7: random and structured blocks, stamp rules), read there.
+  local title_samples=0 title_bad=0 deadline
+  drive control 12 0 + wait-title "$t_aircraft" 30
+  drive key Station 0 enter + dialog "$station_caption" 20 1043=EGLL ok + wait-title "$(t_station EGLL)" 10
+  check "at a station (EGLL) for the title" has_title "$(t_station EGLL)"
+  drive control 13 7 + control 12 "$seed"
+  deadline=$((SECONDS + 45))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    out=$(wine "$driver" check-printable 1000 2>/dev/null | tr -d '\r')
+    title_samples=$((title_samples + 1))
+    if grep -q '^bad ' <<<"$out"; then
+      title_bad=$((title_bad + 1))
+      { echo "at a station:"; grep '^bad ' <<<"$out"; } >>"$cells_file"
+    fi
+    sleep 1
+  done
+  drive control 12 0 + control 13 1023
+  check "the title and every visible cell printable ASCII at a station ($title_bad of $title_samples readings with other bytes)" \
+    test "$title_bad" -eq 0
+  grep -A3 '^at a station' "$cells_file" | grep '^bad' | sort | uniq -c | sort -rn | head -n 8 | sed 's/^/  | /'
+
+  drive no-box "Nimbrel Error" 100 + title
+  check "no error box opened" has '^no window '
+  check "the main window is there" has '^title \['
+  figure "hostile module: $n batches in $elapsed s (seed $seed): $counts"
+  figure "hostile module: WM_NULL every 500 ms: $probes probes, longest wait ${longest:-?} ms (time-out 3000), ${slow:-?} unanswered, longest stall ${stall:-?} ms"
   figure "hostile module: resident memory at start $(mb "$rss_start"), at end $(mb "$rss_end")"
   stop_program close
   check "exit code 0 after the hostile module (got $exit_code)" test "$exit_code" -eq 0
@@ -673,25 +697,31 @@ scenario_soak() {
   check "connected for the soak" has_title "$t_aircraft"
   # What the first rebuilds allocate and keep is not growth.
   sleep 10
-  local rss_start rss_end rss low high b0 b1 until
+  local rss_start rss_end rss low high b0 b1 deadline
   rss_start=$(vm_rss_kb)
   low=$rss_start
   high=$rss_start
   b0=$(count_received '^batch ')
-  until=$((SECONDS + seconds))
-  while [ "$SECONDS" -lt "$until" ]; do
+  deadline=$((SECONDS + seconds))
+  local winds=()
+  while [ "$SECONDS" -lt "$deadline" ]; do
     sleep 5
     rss=$(vm_rss_kb)
     [ -n "$rss" ] || break
     [ "$rss" -lt "$low" ] && low=$rss
     [ "$rss" -gt "$high" ] && high=$rss
+    winds+=("$(wine "$driver" rows Winds 2>/dev/null | tr -d '\r' | grep -m1 '^row 0 ')")
   done
+  local distinct
+  distinct=$(printf '%s\n' "${winds[@]}" | sort -u | grep -c .)
+  check "the weather changed during the soak ($distinct different surface winds in ${#winds[@]} readings)" \
+    test "$distinct" -gt 1
   rss_end=$(vm_rss_kb)
   b1=$(count_received '^batch ')
   check "the process is alive after the soak" kill -0 "$program"
   check "resident memory flat: $(mb "$rss_start") at start, $(mb "${rss_end:-0}") at end (at most 1 MB more)" \
     test -n "$rss_end" -a "$((${rss_end:-0} - rss_start))" -le 1024
-  figure "soak of $seconds s, weather changing every second, $((b1 - b0)) refreshes: resident memory at start $(mb "$rss_start"), at end $(mb "$rss_end") (lowest $(mb "$low"), highest $(mb "$high"))"
+  figure "soak of $seconds s, weather changing every second, $((b1 - b0)) batches: resident memory at start $(mb "$rss_start"), at end $(mb "$rss_end") (lowest $(mb "$low"), highest $(mb "$high"))"
   stop_program close
   check "exit code 0 after the soak (got $exit_code)" test "$exit_code" -eq 0
   stop_standin
