@@ -82,8 +82,6 @@ uint32_t ViewSize(const void* view) {
     return info.RegionSize < SECTION_SIZE ? static_cast<uint32_t>(info.RegionSize) : SECTION_SIZE;
 }
 
-// One batch: the atom names the section. The section is opened per batch and closed
-// again, so that holding it never keeps a closed link's section alive.
 DWORD WINAPI FlipThread(void*) {
     HANDLE mapping = OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, Flip.Section);
     uint8_t* view =
@@ -159,6 +157,8 @@ int AnswerHostileBatch(uint32_t number, const char* name, uint8_t* view, uint32_
     return answer;
 }
 
+// One batch: the atom names the section. The section is opened per batch and closed
+// again, so that holding it never keeps a closed link's section alive.
 LRESULT AnswerBatch(WPARAM atomParameter) {
     const uint32_t number = ++Batches;
     char name[256];
