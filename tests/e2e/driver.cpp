@@ -39,6 +39,14 @@
 //                                          whether the main window takes input, where the
 //                                          keyboard focus is, how many such boxes are open
 //   error-box-ok SECONDS                   presses OK on that box
+//   probe-responsive SECONDS PERIOD_MS TIMEOUT_MS [STOPFILE]
+//                                          sends WM_NULL to the main window every PERIOD_MS
+//                                          until SECONDS are over (or STOPFILE exists); prints
+//                                          every probe not answered within TIMEOUT_MS, then
+//                                          the count and the longest wait
+//   check-printable TIMEOUT_MS             reads the title and every cell of every list, each
+//                                          message bounded by TIMEOUT_MS, and prints every
+//                                          text with a byte outside printable ASCII (as \xNN)
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -744,6 +752,176 @@ int ErrorBoxOk(int, char* argv[]) {
     return 0;
 }
 
+// ---- checks against a program under attack ------------------------------------------
+// These never block on the program: every message to it has a time-out, so they go on
+// reporting while it hangs.
+
+bool SendTimed(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DWORD timeoutMs, LRESULT* result) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, message, wparam, lparam, SMTO_NORMAL, timeoutMs, &answer)) return false;
+    *result = static_cast<LRESULT>(answer);
+    return true;
+}
+
+int ProbeResponsive(int words, char* argv[]) {
+    const DWORD start = GetTickCount();
+    const DWORD deadline = DeadlineAfterSeconds(argv[0]);
+    const DWORD period = static_cast<DWORD>(std::atoi(argv[1]));
+    const DWORD timeout = static_cast<DWORD>(std::atoi(argv[2]));
+    const char* stopFile = words > 3 ? argv[3] : nullptr;
+    unsigned probes = 0, slow = 0;
+    DWORD longest = 0, longestAt = 0;
+    // A stall: from the first probe of a row that went unanswered until the window
+    // answered again. The time-out caps each wait; a stall shows how long it really was.
+    DWORD stallStart = 0, longestStall = 0, longestStallAt = 0;
+    bool stalled = false;
+    bool gone = false;
+    while (MsLeft(deadline) > 0) {
+        if (stopFile != nullptr && GetFileAttributesA(stopFile) != INVALID_FILE_ATTRIBUTES) break;
+        HWND main = MainWindow();
+        const DWORD sent = GetTickCount();
+        if (main == nullptr) {
+            std::printf("probe at %.1f s: no main window\n", (sent - start) / 1000.0);
+            gone = true;
+            break;
+        }
+        LRESULT ignored = 0;
+        const bool answered = SendTimed(main, WM_NULL, 0, 0, timeout, &ignored);
+        const DWORD waited = GetTickCount() - sent;
+        ++probes;
+        if (waited > longest) {
+            longest = waited;
+            longestAt = sent - start;
+        }
+        const DWORD now = GetTickCount();
+        if (!answered && !stalled) {
+            stalled = true;
+            stallStart = sent;
+        }
+        const DWORD stall = stalled ? now - stallStart : waited;
+        if (stall > longestStall) {
+            longestStall = stall;
+            longestStallAt = (stalled ? stallStart : sent) - start;
+        }
+        if (answered) stalled = false;
+        if (!answered || waited > timeout) {
+            ++slow;
+            std::printf("slow probe at %.1f s (tick %lu): %lu ms%s\n", (sent - start) / 1000.0,
+                        static_cast<unsigned long>(sent), static_cast<unsigned long>(waited),
+                        answered ? "" : " (no answer)");
+            std::fflush(stdout);
+        }
+        const int rest = static_cast<int>(sent + period - GetTickCount());
+        if (rest > 0) Sleep(static_cast<DWORD>(rest));
+    }
+    std::printf("probes %u slow %u longest-ms %lu at %.1f s longest-stall-ms %lu at %.1f s\n", probes, slow,
+                static_cast<unsigned long>(longest), longestAt / 1000.0,
+                static_cast<unsigned long>(longestStall), longestStallAt / 1000.0);
+    return slow == 0 && !gone ? 0 : 1;
+}
+
+// The bytes of text outside printable ASCII (0x20 to 0x7E); 0 when there are none.
+int NonPrintable(const char* text) {
+    int bad = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c)
+        bad += *c < 0x20 || *c > 0x7E;
+    return bad;
+}
+
+// The text with every byte outside printable ASCII written as \xNN, so a line shows
+// exactly what was read.
+void PrintEscaped(const char* text) {
+    std::printf("[");
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+        if (*c < 0x20 || *c > 0x7E || *c == '\\') {
+            std::printf("\\x%02X", *c);
+        } else {
+            std::putchar(*c);
+        }
+    }
+    std::printf("]");
+}
+
+// Reads a list view item or column text into text through the program's memory.
+bool RemoteTextTimed(HWND list, Remote* remote, UINT message, WPARAM index, const void* request, size_t size,
+                     DWORD timeoutMs, char* text) {
+    char zero[TEXT_MAX] = {};
+    text[0] = 0;
+    WriteProcessMemory(remote->Process, remote->Base + REMOTE_TEXT_OFFSET, zero, sizeof zero, nullptr);
+    if (!WriteProcessMemory(remote->Process, remote->Base, request, size, nullptr)) return false;
+    LRESULT result = 0;
+    if (!SendTimed(list, message, index, reinterpret_cast<LPARAM>(remote->Base), timeoutMs, &result))
+        return false;
+    ReadProcessMemory(remote->Process, remote->Base + REMOTE_TEXT_OFFSET, text, TEXT_MAX - 1, nullptr);
+    text[TEXT_MAX - 1] = 0;
+    return message != LVM_GETCOLUMNA || result != 0;
+}
+
+int CheckPrintable(int, char* argv[]) {
+    const DWORD timeout = static_cast<DWORD>(std::atoi(argv[0]));
+    HWND main = MainWindow();
+    Remote remote;
+    if (main == nullptr || !OpenRemote(main, &remote)) {
+        std::printf("cannot reach the main window\n");
+        CloseRemote(&remote);
+        return 1;
+    }
+    int bad = 0, cells = 0, unanswered = 0, lists = 0;
+    char title[TEXT_MAX] = {};
+    GetWindowTextA(main, title, sizeof title);
+    if (NonPrintable(title) > 0) {
+        ++bad;
+        std::printf("bad title ");
+        PrintEscaped(title);
+        std::printf("\n");
+    }
+    for (HWND list = FindWindowExA(main, nullptr, "SysListView32", nullptr); list != nullptr;
+         list = FindWindowExA(main, list, "SysListView32", nullptr)) {
+        ++lists;
+        char header[TEXT_MAX] = "?";
+        int columns = 0;
+        for (; columns < 32; ++columns) {
+            LVCOLUMNA column = {};
+            column.mask = LVCF_TEXT;
+            column.pszText = remote.Base + REMOTE_TEXT_OFFSET;
+            column.cchTextMax = TEXT_MAX;
+            char text[TEXT_MAX];
+            if (!RemoteTextTimed(list, &remote, LVM_GETCOLUMNA, columns, &column, sizeof column, timeout,
+                                 text))
+                break;
+            if (columns == 0) std::memcpy(header, text, sizeof header);
+        }
+        LRESULT rows = 0;
+        if (columns == 0 || !SendTimed(list, LVM_GETITEMCOUNT, 0, 0, timeout, &rows)) {
+            ++unanswered;
+            continue;
+        }
+        for (int row = 0; row < rows; ++row) {
+            for (int c = 0; c < columns; ++c) {
+                LVITEMA item = {};
+                item.iSubItem = c;
+                item.pszText = remote.Base + REMOTE_TEXT_OFFSET;
+                item.cchTextMax = TEXT_MAX;
+                char text[TEXT_MAX];
+                if (!RemoteTextTimed(list, &remote, LVM_GETITEMTEXTA, row, &item, sizeof item, timeout,
+                                     text)) {
+                    ++unanswered;
+                    continue;
+                }
+                ++cells;
+                if (NonPrintable(text) == 0) continue;
+                ++bad;
+                std::printf("bad cell %s %d %d ", header, row, c);
+                PrintEscaped(text);
+                std::printf("\n");
+            }
+        }
+    }
+    CloseRemote(&remote);
+    std::printf("printable lists %d cells %d bad %d unanswered %d\n", lists, cells, bad, unanswered);
+    return bad == 0 ? 0 : 1;
+}
+
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -779,6 +957,8 @@ const CommandEntry COMMANDS[] = {
     {"take-sections", 2, 2, TakeSections},
     {"error-box", 1, 1, ErrorBox},
     {"error-box-ok", 1, 1, ErrorBoxOk},
+    {"probe-responsive", 3, 4, ProbeResponsive},
+    {"check-printable", 1, 1, CheckPrintable},
 };
 
 // Runs argv[0] with its argc - 1 words.

@@ -182,3 +182,7 @@ measure() {
   figure "$(awk -v l="$1" -v n="$n" -v us=$((us1 - us0)) 'BEGIN {
     printf "CPU per refresh, %s: %.2f ms (%.1f ms over %d refreshes)", l, us / n / 1000, us / 1000, n }')"
 }
+
+# vm_rss_kb: resident memory of the program's Unix process, in kB.
+vm_rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$(program_unix_pid "$program")/status" 2>/dev/null; }
+mb() { awk -v kb="${1:-0}" 'BEGIN { printf "%.1f MB", kb / 1024 }'; }

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/request_batch.h"
 #include "tools/module_standin/batch_tools.h"
+#include "tools/module_standin/hostile.h"
 #include "tools/module_standin/module_contract.h"
 #include "tools/module_standin/standin_control.h"
 #include "tools/module_standin/weather_model.h"
@@ -24,6 +26,8 @@ constexpr UINT_PTR TICK_TIMER = 1;
 constexpr UINT TICK_TIMER_MS = 250;
 constexpr UINT MSG_RESTART = WM_APP + 1;
 constexpr UINT MSG_VANISH = WM_APP + 2;
+constexpr UINT MSG_HANG = WM_APP + 3;  // wParam: milliseconds without taking messages
+constexpr DWORD FLIP_MS = 100;         // how long a size keeps changing after a hostile answer
 
 // Each window runs on a thread of its own, so that taking an old window down after a
 // restart (hiding a window can take seconds under X without a window manager) never
@@ -49,6 +53,19 @@ uint32_t LateMs = STANDIN_DEFAULT_LATE_MS;
 StandinCorruption CorruptKind = CORRUPT_NONE;
 uint32_t CorruptIndex;
 char LastSection[64] = "-";
+HostileState Hostile;
+uint32_t HostileMask = HOSTILE_ALL;
+uint32_t HostileSeedOption;  // --hostile: on from the first batch
+
+// A record size that keeps changing for a while after the answer, on a thread of its
+// own with its own view: a module that still writes while the program walks the batch.
+struct SizeFlip {
+    volatile LONG Running;
+    char Section[64];
+    uint32_t At;  // the record's start
+    uint32_t Sizes[2];
+};
+SizeFlip Flip;
 
 bool OpenWindow();
 
@@ -63,6 +80,81 @@ uint32_t ViewSize(const void* view) {
     MEMORY_BASIC_INFORMATION info;
     if (VirtualQuery(view, &info, sizeof info) == 0) return 0;
     return info.RegionSize < SECTION_SIZE ? static_cast<uint32_t>(info.RegionSize) : SECTION_SIZE;
+}
+
+DWORD WINAPI FlipThread(void*) {
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, Flip.Section);
+    uint8_t* view =
+        mapping != nullptr
+            ? static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0))
+            : nullptr;
+    if (view != nullptr && Flip.At + READ_HEAD_SIZE <= SECTION_SIZE) {
+        uint8_t* size = view + Flip.At + 8;
+        const DWORD start = GetTickCount();
+        // Stops as soon as the record is no longer the one answered: the program has
+        // queued its next batch, which is not ours to touch.
+        for (uint32_t k = 0; GetTickCount() - start < FLIP_MS; ++k) {
+            const uint32_t now = LoadU32(size);
+            if (LoadU32(view + Flip.At) != RECORD_READ || (now != Flip.Sizes[0] && now != Flip.Sizes[1]))
+                break;
+            StoreU32(size, Flip.Sizes[k & 1]);
+        }
+        const uint32_t last = LoadU32(size);
+        if (LoadU32(view + Flip.At) == RECORD_READ && (last == Flip.Sizes[0] || last == Flip.Sizes[1]))
+            StoreU32(size, Flip.Sizes[0]);
+    }
+    if (view != nullptr) UnmapViewOfFile(view);
+    if (mapping != nullptr) CloseHandle(mapping);
+    InterlockedExchange(&Flip.Running, 0);
+    return 0;
+}
+
+void StartSizeFlip(const char* section, uint32_t at, uint32_t original, uint32_t other) {
+    if (InterlockedCompareExchange(&Flip.Running, 1, 0) != 0) return;
+    std::snprintf(Flip.Section, sizeof Flip.Section, "%s", section);
+    Flip.At = at;
+    Flip.Sizes[0] = original;
+    Flip.Sizes[1] = other;
+    HANDLE thread = CreateThread(nullptr, 0, FlipThread, nullptr, 0, nullptr);
+    if (thread == nullptr) {
+        InterlockedExchange(&Flip.Running, 0);
+        return;
+    }
+    CloseHandle(thread);
+}
+
+// A batch in the hostile mode: the next plan decides the weather areas, how the batch
+// is carried out, how the answer is spoilt and what the window does afterwards. The
+// batch is logged as received, then one "hostile" line names what was done.
+int AnswerHostileBatch(uint32_t number, const char* name, uint8_t* view, uint32_t size, uint32_t* lateMs) {
+    const bool resent = HostileIsResent(Hostile, view, size);
+    const HostilePlan plan = HostileNextPlan(Hostile);
+    HostileApplyContent(Hostile, plan, Space);
+    const int answer = HostileCarryOut(plan, view, size, Space, ModelOnWrite, nullptr);
+    LogBatch(Log, number, name, view, size, answer, resent ? "hostile resent" : "hostile");
+
+    uint32_t flipAt = 0;
+    uint32_t flipOriginal = 0;
+    const bool flip = plan.Fault == FAULT_RECORD_FIELD && plan.Variant == FIELD_SIZE_FLIPPED &&
+                      FindRecord(view, size, plan.Index, &flipAt) && LoadU32(view + flipAt) == RECORD_READ;
+    if (flip) flipOriginal = LoadU32(view + flipAt + 8);
+    const bool spoilt = HostileSpoilAnswer(Hostile, plan, view, size);
+    // Only a spoilt head makes a resent section differ from what the program wrote; data
+    // cleared or bytes behind the terminator leave every record the program's own.
+    HostileTrackSection(Hostile, view, size, (spoilt && plan.Fault == FAULT_RECORD_FIELD) || resent);
+    if (flip && spoilt) StartSizeFlip(name, flipAt, flipOriginal, plan.Value);
+
+    char line[160];
+    HostileDescribe(plan, line, sizeof line);
+    char stamped[200];
+    // The tick lines the log up with what a test saw at the same moment.
+    std::snprintf(stamped, sizeof stamped, "%s%s tick=%lu", line, spoilt ? " spoilt" : "",
+                  static_cast<unsigned long>(GetTickCount()));
+    LogLine(stamped);
+    *lateMs = plan.Fault == FAULT_LATE ? plan.Value : 0;
+    if (plan.Fault == FAULT_RESTART) PostMessageA(MainWindow, MSG_RESTART, 0, 0);
+    if (plan.Fault == FAULT_HANG) PostMessageA(MainWindow, MSG_HANG, plan.Value, 0);
+    return answer;
 }
 
 // One batch: the atom names the section. The section is opened per batch and closed
@@ -94,6 +186,16 @@ LRESULT AnswerBatch(WPARAM atomParameter) {
 
     int answer = 0;
     note[0] = '\0';
+    if (Hostile.On) {
+        uint32_t lateMs = 0;
+        answer = AnswerHostileBatch(number, name, view, size, &lateMs);
+        UnmapViewOfFile(view);
+        CloseHandle(mapping);
+        if (answer == 1) ++AcceptedBatches;
+        if (lateMs > 0) Sleep(lateMs);  // inside the send: the answer comes late
+        InvalidateRect(MainWindow, nullptr, TRUE);
+        return answer;
+    }
     if (FailNext > 0) {
         --FailNext;
         std::snprintf(note, sizeof note, "refused");
@@ -164,6 +266,17 @@ LRESULT Control(WPARAM command, LPARAM argument) {
         case STANDIN_SET_LATE_MS:
             LateMs = value;
             break;
+        case STANDIN_HOSTILE:
+            HostileStart(Hostile, value, HostileMask);
+            // Back to the model's weather in the areas, whatever the last hostile batch left.
+            ModelPublish(Space);
+            break;
+        case STANDIN_HOSTILE_MASK:
+            HostileMask = value & HOSTILE_ALL;
+            if (Hostile.On) HostileStart(Hostile, Hostile.Seed, HostileMask);
+            break;
+        case STANDIN_QUERY_HOSTILE:
+            return static_cast<LRESULT>(Hostile.Batch);
         default:
             return 0;
     }
@@ -184,9 +297,14 @@ void Paint(HWND window) {
                   LoadU32(Space.Bytes + AREA_AIRCRAFT_WEATHER + OFS_TIMESTAMP),
                   requested[0] != 0 ? reinterpret_cast<const char*>(requested) : "----",
                   LoadU32(Space.Bytes + AREA_REQUESTED_WEATHER + OFS_TIMESTAMP));
-    std::snprintf(lines[2], sizeof lines[2],
-                  "Write-backs %u, commands %u; faults: fail %u, late %u, corrupt %u", Model.WriteBacks,
-                  Model.Commands, FailNext, LateNext, CorruptKind);
+    if (Hostile.On) {
+        std::snprintf(lines[2], sizeof lines[2], "Write-backs %u, commands %u; hostile seed %u, batch %u",
+                      Model.WriteBacks, Model.Commands, Hostile.Seed, Hostile.Batch);
+    } else {
+        std::snprintf(lines[2], sizeof lines[2],
+                      "Write-backs %u, commands %u; faults: fail %u, late %u, corrupt %u", Model.WriteBacks,
+                      Model.Commands, FailNext, LateNext, CorruptKind);
+    }
     SetBkMode(dc, TRANSPARENT);
     for (int i = 0; i < 3; ++i)
         TextOutA(dc, 8, 6 + 18 * i, lines[i], static_cast<int>(std::strlen(lines[i])));
@@ -243,6 +361,22 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
                 PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             }
             DestroyWindow(window);
+            return 0;
+        }
+        case MSG_HANG: {
+            // The thread takes no message at all meanwhile, as a simulator stuck in a load.
+            char line[64];
+            std::snprintf(line, sizeof line, "hang begins tick=%lu",
+                          static_cast<unsigned long>(GetTickCount()));
+            EnterCriticalSection(&Lock);
+            LogLine(line);
+            LeaveCriticalSection(&Lock);
+            Sleep(static_cast<DWORD>(wparam));
+            std::snprintf(line, sizeof line, "hang ends tick=%lu",
+                          static_cast<unsigned long>(GetTickCount()));
+            EnterCriticalSection(&Lock);
+            LogLine(line);
+            LeaveCriticalSection(&Lock);
             return 0;
         }
         case MSG_VANISH:
@@ -318,6 +452,11 @@ bool ParseArguments(int argc, char** argv) {
             if (!ParseNumber(argv[++i], &LateMs)) return false;
         } else if (std::strcmp(a, "--seed") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], &Options.Seed)) return false;
+        } else if (std::strcmp(a, "--hostile") == 0 && hasValue) {
+            if (!ParseNumber(argv[++i], &HostileSeedOption)) return false;
+        } else if (std::strcmp(a, "--hostile-mask") == 0 && hasValue) {
+            if (!ParseNumber(argv[++i], &HostileMask)) return false;
+            HostileMask &= HOSTILE_ALL;
         } else {
             return false;
         }
@@ -333,11 +472,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (!ParseArguments(__argc, __argv)) {
         MessageBoxA(
             nullptr,
-            "Usage: module_standin [--log FILE] [--aircraft-global] [--tick-ms N] [--late-ms N] [--seed N]",
+            "Usage: module_standin [--log FILE] [--aircraft-global] [--tick-ms N] [--late-ms N] [--seed N] "
+            "[--hostile SEED] [--hostile-mask MASK]",
             WINDOW_TITLE, MB_OK | MB_ICONWARNING);
         return 2;
     }
     ModelReset(Space, Options);
+    HostileStart(Hostile, HostileSeedOption, HostileMask);
 
     IpcMessage = RegisterWindowMessageA(IPC_MESSAGE);
     ControlMessage = RegisterWindowMessageA(STANDIN_CONTROL_MESSAGE);

@@ -9,6 +9,7 @@
 
 #include "link/batch_codec.h"
 #include "tools/module_standin/batch_tools.h"
+#include "tools/module_standin/hostile.h"
 #include "tools/module_standin/standin_control.h"
 #include "weather/exchange.h"
 
@@ -234,6 +235,43 @@ int main() {
 
     Check(Control(window, STANDIN_QUERY_BATCHES, 0) == static_cast<LRESULT>(sent), "the batch count matches");
 
+    // The hostile mode, without the behaviours that would hold this check up (a hang,
+    // a new window, late answers), switched on and off at run time.
+    Check(Control(window, STANDIN_HOSTILE_MASK,
+                  HOSTILE_ALL & ~(HOSTILE_HANG | HOSTILE_RESTART | HOSTILE_LATE)) == 1,
+          "control: hostile mask without hang, restart and late answers");
+    Check(Control(window, STANDIN_HOSTILE, 42) == 1, "control: hostile mode on, seed 42");
+    constexpr int HOSTILE_BATCHES = 120;
+    int answeredOne = 0, answeredOther = 0, unanswered = 0, foreignWeather = 0;
+    for (int i = 0; i < HOSTILE_BATCHES; ++i) {
+        Begin();
+        block = Read(AREA_AIRCRAFT_WEATHER, WEATHER_BLOCK_SIZE);
+        ok = Send(window, &result);
+        if (!ok) {
+            ++unanswered;
+        } else if (result == 1) {
+            ++answeredOne;
+            foreignWeather += std::memcmp(View + block + OFS_ICAO, "KSEA", 4) != 0;
+        } else {
+            ++answeredOther;
+        }
+    }
+    Check(unanswered == 0, "hostile without late answers: every batch answered in time");
+    Check(answeredOne > HOSTILE_BATCHES / 2 && answeredOther > 0, "hostile: mostly answers 1, some others");
+    Check(foreignWeather > 0, "hostile: weather areas other than the stand-in's own weather");
+    Check(Control(window, STANDIN_QUERY_HOSTILE, 0) == HOSTILE_BATCHES, "hostile: every batch counted");
+    Check(Control(window, STANDIN_HOSTILE, 0) == 1 && Control(window, STANDIN_QUERY_HOSTILE, 0) == 0,
+          "control: hostile mode off");
+    Begin();
+    block = Read(AREA_AIRCRAFT_WEATHER, WEATHER_BLOCK_SIZE);
+    ok = Send(window, &result);
+    Check(ok && result == 1 && std::memcmp(View + block + OFS_ICAO, "KSEA", 4) == 0 &&
+              LoadU32(View + block + OFS_TIMESTAMP) != 0 &&
+              LoadU32(View + block + OFS_TIMESTAMP) < 0xF0000000u,
+          "hostile off: answered 1 with the stand-in's own weather again");
+    Check(Control(window, STANDIN_HOSTILE_MASK, HOSTILE_ALL) == 1,
+          "control: hostile mask back to everything");
+
     Check(Control(window, STANDIN_RESTART, 0) == 1, "control: restart");
     HWND restarted = WaitForWindowOtherThan(window, 1000);
     Check(restarted != nullptr && restarted != window, "a new window is found at once after a restart");
@@ -257,6 +295,10 @@ int main() {
               LogContains(logPath, "write offset=0xD000 size=8 data=00000000454") &&
               LogContains(logPath, "corrupted kind=1 record=2 done=1") && LogContains(logPath, "vanish"),
           "the log holds the batches, their records and the faults");
+    Check(LogContains(logPath, "control 12 42") && LogContains(logPath, "hostile 1 fault=") &&
+              LogContains(logPath, "hostile 120 fault=") && !LogContains(logPath, "hostile 121 fault=") &&
+              LogContains(logPath, " hostile\n") && LogContains(logPath, "fault=record-field"),
+          "the log names every hostile batch and what was done");
 
     std::printf("%d failed\n", Failures);
     return Failures;

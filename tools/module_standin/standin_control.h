@@ -21,6 +21,9 @@ enum StandinControl : uint32_t {
     STANDIN_QUERY_BATCHES = 9,    // answers the number of batches received so far
     STANDIN_SET_TICK_MS = 10,     // interval of the aircraft's weather changes; 0 = never
     STANDIN_SET_LATE_MS = 11,     // how late a late answer is (2500 at start)
+    STANDIN_HOSTILE = 12,         // hostile mode on with this seed; 0 = off (hostile.h)
+    STANDIN_HOSTILE_MASK = 13,    // the hostile behaviours switched on (HostileBehaviour bits)
+    STANDIN_QUERY_HOSTILE = 14,   // answers the number of hostile batches since it was switched on
 };
 
 constexpr uint32_t STANDIN_DEFAULT_LATE_MS = 2500;  // past the program's 2000 ms time-out
