@@ -1,0 +1,299 @@
+// The weather file's writer: walks the key table section by section, so every key is
+// written the way the reader reads it.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "weather/weather_file_internal.h"
+
+using namespace weather_file_detail;
+
+namespace {
+
+// Comments after values start in this column when the value leaves room.
+constexpr size_t NOTE_COLUMN = 28;
+constexpr size_t CELL_SIZE = 64;
+
+constexpr const char* FILE_INTRODUCTION =
+    "# A Nimbrel weather file: one weather block and where it came from. Lines that\n"
+    "# begin with # are comments. Units are named at the top of each section; the\n"
+    "# comments after the values show the window's texts for them.\n";
+
+constexpr const char* BLOCK_INTRODUCTION =
+    "# Bytes the window does not show, kept so that the module gets back what it gave.\n";
+
+bool SetMessage(char* message, size_t messageSize, const char* text) {
+    if (message != nullptr && messageSize > 0) std::snprintf(message, messageSize, "%s", text);
+    return false;
+}
+
+// Why a source cannot be written, or null when it can.
+const char* SourceFault(const WeatherFileSource& source) {
+    switch (source.Kind) {
+        case WEATHER_SOURCE_AIRCRAFT:
+        case WEATHER_SOURCE_GLOBAL:
+            return nullptr;
+        case WEATHER_SOURCE_STATION: {
+            int length = 0;
+            bool allSpaces = true;
+            while (length < 4 && source.Icao[length] != '\0') {
+                if (!IsIcaoTextCharacter(source.Icao[length])) {
+                    return "the source's station identifier holds a character that is not plain text";
+                }
+                if (source.Icao[length] != ' ') allSpaces = false;
+                ++length;
+            }
+            if (length == 0 || allSpaces) return "the source is a station but names none";
+            if (length == 4 && std::memcmp(source.Icao, "GLOB", 4) == 0) {
+                return "the source names the station GLOB, which is the global weather";
+            }
+            return nullptr;
+        }
+        case WEATHER_SOURCE_LOCATION:
+            if (!(std::fabs(source.Latitude) <= SOURCE_LATITUDE_LIMIT) ||
+                !(std::fabs(source.Longitude) <= SOURCE_LONGITUDE_LIMIT)) {
+                return "the source's position lies outside latitude -90 to 90 and longitude -181 to 181";
+            }
+            return nullptr;
+    }
+    return "the source is of no known kind";
+}
+
+struct Writer {
+    const WeatherBlock& Block;
+    WeatherFileCellText CellText;
+    TextOut Text;
+    size_t LineStart = 0;
+
+    void EndLine() {
+        Text.Put('\n');
+        LineStart = Text.Length;
+    }
+
+    // The window's text, kept to plain characters so that no cell can end the comment's
+    // line early or carry bytes that are not text.
+    void PutCell(WeatherFileSection section, int32_t row, int32_t column) {
+        char cell[CELL_SIZE];
+        if (!CellText(Block, section, row, column, cell, sizeof cell)) return;
+        cell[sizeof cell - 1] = '\0';
+        for (const char* c = cell; *c != '\0'; ++c) Text.Put(*c >= ' ' && *c <= '~' ? *c : '?');
+    }
+
+    void PadToNote() {
+        const size_t used = Text.Length - LineStart;
+        for (size_t column = used; column < NOTE_COLUMN; ++column) Text.Put(' ');
+        Text.Put(used < NOTE_COLUMN ? "# " : "  # ");
+    }
+
+    void PutValue(const WeatherFileKey& key, const uint8_t* at) {
+        switch (key.Value) {
+            case WFILE_VALUE_INTEGER:
+                Text.PutSigned(LoadStored(at, key.Width, key.Signed));
+                break;
+            case WFILE_VALUE_FIXED:
+                Text.PutFixed(LoadStored(at, key.Width, key.Signed), key.Scale);
+                break;
+            case WFILE_VALUE_DOUBLE: {
+                const double value = LoadF64(at);
+                if (std::isfinite(value)) {
+                    Text.PutDouble(value);
+                } else {
+                    Text.Put(HEX_PREFIX);
+                    Text.PutHex(at, 8);
+                }
+                break;
+            }
+            case WFILE_VALUE_ICAO:
+                if (IcaoIsText(at)) {
+                    Text.Put('"');
+                    for (int i = 0; i < 4 && at[i] != 0; ++i) Text.Put(static_cast<char>(at[i]));
+                    Text.Put('"');
+                } else {
+                    Text.Put(HEX_PREFIX);
+                    Text.PutHex(at, 4);
+                }
+                break;
+            case WFILE_VALUE_BYTES:
+                Text.Put(HEX_PREFIX);
+                Text.PutHex(at, key.Width);
+                break;
+            case WFILE_VALUE_SOURCE_KIND:
+            case WFILE_VALUE_STATION_ID:
+                break;  // [source] is written apart: it is no block bytes
+        }
+    }
+
+    void PutSectionHeader(WeatherFileSection section) {
+        Text.Put('[');
+        Text.Put(WEATHER_FILE_SECTION_NAMES[section]);
+        Text.Put(']');
+        EndLine();
+        if (section == WFILE_SECTION_SOURCE) return;  // its keys depend on the kind
+        bool any = false;
+        for (int32_t k = FirstKeyOf(section); k < EndKeyOf(section); ++k) {
+            const WeatherFileKey& key = WEATHER_FILE_KEYS[k];
+            if (key.Unit[0] == '\0') continue;
+            Text.Put(any ? ", " : "# units: ");
+            Text.Put(key.Name);
+            Text.Put(' ');
+            Text.Put(key.Unit);
+            any = true;
+        }
+        if (any) EndLine();
+    }
+
+    void PutSource(const WeatherFileSource& source) {
+        PutSectionHeader(WFILE_SECTION_SOURCE);
+        Text.Put("kind = ");
+        Text.Put(SOURCE_KIND_NAMES[source.Kind]);
+        EndLine();
+        if (source.Kind == WEATHER_SOURCE_STATION) {
+            Text.Put("icao = \"");
+            for (int i = 0; i < 4 && source.Icao[i] != '\0'; ++i) Text.Put(source.Icao[i]);
+            Text.Put('"');
+            EndLine();
+        } else if (source.Kind == WEATHER_SOURCE_LOCATION) {
+            Text.Put("latitude = ");
+            Text.PutDouble(source.Latitude);
+            EndLine();
+            Text.Put("longitude = ");
+            Text.PutDouble(source.Longitude);
+            EndLine();
+        }
+    }
+
+    // A section of single keys: "name = value", with the window's text after it.
+    void PutKeys(WeatherFileSection section) {
+        PutSectionHeader(section);
+        if (section == WFILE_SECTION_BLOCK) Text.Put(BLOCK_INTRODUCTION);
+        for (int32_t k = FirstKeyOf(section); k < EndKeyOf(section); ++k) {
+            const WeatherFileKey& key = WEATHER_FILE_KEYS[k];
+            Text.Put(key.Name);
+            Text.Put(" = ");
+            PutValue(key, Block.Bytes + key.Offset);
+            if (CellText != nullptr && key.WindowColumn > 0) {
+                PadToNote();
+                PutCell(section, 0, key.WindowColumn);
+            }
+            EndLine();
+        }
+    }
+
+    // Characters the widest value of an integer key takes, its sign included: fields
+    // padded to it line up in columns, and so do the comments after them.
+    static size_t ValueWidth(const WeatherFileKey& key) {
+        size_t width = 1;
+        for (double limit = key.Max > -key.Min ? key.Max : -key.Min; limit >= 10; limit /= 10) ++width;
+        return width + (key.Min < 0 ? 1 : 0);
+    }
+
+    // One layer slot: the row word and name=value for every key, a reserved value of 0
+    // left out; then, for a row the window shows, its texts.
+    void PutRow(const WeatherFileList& list, const char* word, const uint8_t* record, int32_t windowRow) {
+        const size_t wordWidth = std::strlen(list.SurfaceOffset != 0 ? WFILE_ROW_SURFACE : WFILE_ROW_LAYER);
+        Text.Put(word);
+        for (size_t pad = std::strlen(word); pad < wordWidth; ++pad) Text.Put(' ');
+        const int32_t end = EndKeyOf(list.Section);
+        for (int32_t k = FirstKeyOf(list.Section); k < end; ++k) {
+            const WeatherFileKey& key = WEATHER_FILE_KEYS[k];
+            const uint8_t* at = record + key.Offset;
+            if (key.Optional && LoadStored(at, key.Width, key.Signed) == 0) continue;
+            Text.Put(' ');
+            const size_t fieldEnd = Text.Length + std::strlen(key.Name) + 1 + ValueWidth(key);
+            Text.Put(key.Name);
+            Text.Put('=');
+            PutValue(key, at);
+            while (Text.Length < fieldEnd && !Text.Overflow) Text.Put(' ');
+        }
+        if (CellText == nullptr || windowRow < 0) {
+            while (Text.Length > LineStart && Text.Out[Text.Length - 1] == ' ') --Text.Length;
+        } else {
+            Text.Put(" # ");
+            bool first = true;
+            for (int32_t k = FirstKeyOf(list.Section); k < end; ++k) {
+                if (WEATHER_FILE_KEYS[k].WindowColumn == 0) continue;
+                if (!first) Text.Put(" | ");
+                PutCell(list.Section, windowRow, WEATHER_FILE_KEYS[k].WindowColumn);
+                first = false;
+            }
+        }
+        EndLine();
+    }
+
+    static bool SlotIsZero(const uint8_t* record, uint32_t size) {
+        for (uint32_t i = 0; i < size; ++i) {
+            if (record[i] != 0) return false;
+        }
+        return true;
+    }
+
+    // The layers in use, then the spare slots up to the last one that is not all zero:
+    // the reader fills the slots left out with zeros.
+    void PutList(const WeatherFileList& list) {
+        PutSectionHeader(list.Section);
+        const int32_t rowOffset = list.SurfaceOffset != 0 ? 1 : 0;
+        if (list.SurfaceOffset != 0) PutRow(list, WFILE_ROW_SURFACE, Block.Bytes + list.SurfaceOffset, 0);
+        const int32_t count = LoadI32(Block.Bytes + list.CountOffset);
+        const uint8_t* first = Block.Bytes + list.FirstOffset;
+        for (int32_t k = 0; k < count; ++k)
+            PutRow(list, WFILE_ROW_LAYER, first + k * list.RecordSize, k + rowOffset);
+        int32_t spareEnd = list.Capacity;
+        while (spareEnd > count && SlotIsZero(first + (spareEnd - 1) * list.RecordSize, list.RecordSize))
+            --spareEnd;
+        for (int32_t k = count; k < spareEnd; ++k)
+            PutRow(list, WFILE_ROW_SPARE, first + k * list.RecordSize, -1);
+    }
+};
+
+}  // namespace
+
+bool WriteWeatherFile(const WeatherBlock& block, const WeatherFileSource& source,
+                      WeatherFileCellText cellText, char* out, size_t capacity, size_t& length, char* message,
+                      size_t messageSize) {
+    length = 0;
+    if (message != nullptr && messageSize > 0) message[0] = '\0';
+    for (const WeatherFileList& list : WEATHER_FILE_LISTS) {
+        const int32_t count = LoadI32(block.Bytes + list.CountOffset);
+        if (count < 0 || count > list.Capacity) {
+            if (message != nullptr && messageSize > 0) {
+                std::snprintf(message, messageSize,
+                              "the block's [%s] layer count is %d, outside 0 to %d: no sound module sends "
+                              "that, and such a file could not be read back, so it is not saved",
+                              WEATHER_FILE_SECTION_NAMES[list.Section], static_cast<int>(count),
+                              static_cast<int>(list.Capacity));
+            }
+            return false;
+        }
+    }
+    if (const char* fault = SourceFault(source)) return SetMessage(message, messageSize, fault);
+    if (out == nullptr) return SetMessage(message, messageSize, "no room for the file's text");
+
+    Writer writer{block, cellText, TextOut{out, capacity}};
+    TextOut& text = writer.Text;
+    text.Put(WEATHER_FILE_MAGIC);
+    text.Put(' ');
+    text.PutUnsigned(WEATHER_FILE_VERSION);
+    writer.EndLine();
+    text.Put(FILE_INTRODUCTION);
+    for (int32_t s = 0; s < WFILE_SECTION_COUNT; ++s) {
+        const WeatherFileSection section = static_cast<WeatherFileSection>(s);
+        writer.EndLine();
+        if (section == WFILE_SECTION_SOURCE) {
+            writer.PutSource(source);
+        } else if (const WeatherFileList* list = WeatherFileListOf(section)) {
+            writer.PutList(*list);
+        } else {
+            writer.PutKeys(section);
+        }
+    }
+    if (text.Overflow) {
+        if (message != nullptr && messageSize > 0) {
+            std::snprintf(message, messageSize, "the file's text does not fit in %llu bytes",
+                          static_cast<unsigned long long>(capacity));
+        }
+        return false;
+    }
+    length = text.Length;
+    if (length < capacity) out[length] = '\0';
+    return true;
+}
