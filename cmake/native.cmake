@@ -56,3 +56,7 @@ if(NIMBREL_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endif()
+
+# nimbrel-weather, the command-line companion for weather files.
+add_executable(nimbrel-weather ${CMAKE_SOURCE_DIR}/cli/nimbrel_weather.cpp ${CMAKE_SOURCE_DIR}/cli/weather_command.cpp)
+target_link_libraries(nimbrel-weather PRIVATE nimbrel_core)

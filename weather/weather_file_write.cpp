@@ -65,18 +65,30 @@ struct Writer {
     TextOut Text;
     size_t LineStart = 0;
 
+    // No line ends in blanks, whatever a cell held.
     void EndLine() {
+        while (Text.Length > LineStart && Text.Out[Text.Length - 1] == ' ' && !Text.Overflow) --Text.Length;
         Text.Put('\n');
         LineStart = Text.Length;
     }
 
     // The window's text, kept to plain characters so that no cell can end the comment's
-    // line early or carry bytes that are not text.
+    // line early or carry bytes that are not text. False when it has nothing to show.
+    bool CellOf(WeatherFileSection section, int32_t row, int32_t column, char (&cell)[CELL_SIZE]) {
+        if (!CellText(Block, section, row, column, cell, sizeof cell)) cell[0] = '\0';
+        cell[sizeof cell - 1] = '\0';
+        bool shows = false;
+        for (char* c = cell; *c != '\0'; ++c) {
+            if (*c < ' ' || *c > '~') *c = '?';
+            if (*c != ' ') shows = true;
+        }
+        return shows;
+    }
+
     void PutCell(WeatherFileSection section, int32_t row, int32_t column) {
         char cell[CELL_SIZE];
-        if (!CellText(Block, section, row, column, cell, sizeof cell)) return;
-        cell[sizeof cell - 1] = '\0';
-        for (const char* c = cell; *c != '\0'; ++c) Text.Put(*c >= ' ' && *c <= '~' ? *c : '?');
+        CellOf(section, row, column, cell);
+        Text.Put(cell);
     }
 
     void PadToNote() {
@@ -171,9 +183,10 @@ struct Writer {
             Text.Put(key.Name);
             Text.Put(" = ");
             PutValue(key, Block.Bytes + key.Offset);
-            if (CellText != nullptr && key.WindowColumn > 0) {
+            char cell[CELL_SIZE];
+            if (CellText != nullptr && key.WindowColumn > 0 && CellOf(section, 0, key.WindowColumn, cell)) {
                 PadToNote();
-                PutCell(section, 0, key.WindowColumn);
+                Text.Put(cell);
             }
             EndLine();
         }
@@ -205,9 +218,9 @@ struct Writer {
             PutValue(key, at);
             while (Text.Length < fieldEnd && !Text.Overflow) Text.Put(' ');
         }
-        if (CellText == nullptr || windowRow < 0) {
-            while (Text.Length > LineStart && Text.Out[Text.Length - 1] == ' ') --Text.Length;
-        } else {
+        if (CellText != nullptr && windowRow < 0) {
+            Text.Put(" # beyond the layer count: not shown, kept as it is");
+        } else if (CellText != nullptr) {
             Text.Put(" # ");
             bool first = true;
             for (int32_t k = FirstKeyOf(list.Section); k < end; ++k) {
