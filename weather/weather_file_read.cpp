@@ -29,14 +29,38 @@ struct Span {
     size_t Size() const { return static_cast<size_t>(End - Begin); }
     bool Empty() const { return Begin == End; }
     bool Is(const char* word) const {
-        const size_t length = std::strlen(word);
-        return Size() == length && std::memcmp(Begin, word, length) == 0;
+        const size_t size = Size();
+        for (size_t i = 0; i < size; ++i) {
+            if (word[i] != Begin[i] || word[i] == '\0') return false;
+        }
+        return word[size] == '\0';
     }
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Character classes by table: the scanning of layer lines is most of the reading.
+constexpr uint8_t CLASS_BLANK = 1, CLASS_COMMENT = 2, CLASS_EQUALS = 3;
+struct CharacterClasses {
+    uint8_t Of[256];
+};
+constexpr CharacterClasses FindCharacterClasses() {
+    CharacterClasses classes{};
+    classes.Of[static_cast<unsigned char>(' ')] = CLASS_BLANK;
+    classes.Of[static_cast<unsigned char>('\t')] = CLASS_BLANK;
+    classes.Of[static_cast<unsigned char>('#')] = CLASS_COMMENT;
+    classes.Of[static_cast<unsigned char>(';')] = CLASS_COMMENT;
+    classes.Of[static_cast<unsigned char>('=')] = CLASS_EQUALS;
+    return classes;
+}
+constexpr CharacterClasses CLASSES = FindCharacterClasses();
+
+bool IsBlank(char c) { return CLASSES.Of[static_cast<unsigned char>(c)] == CLASS_BLANK; }
+bool EndsToken(char c) {
+    const uint8_t type = CLASSES.Of[static_cast<unsigned char>(c)];
+    return type == CLASS_BLANK || type == CLASS_COMMENT;
+}
+bool EndsName(char c) { return CLASSES.Of[static_cast<unsigned char>(c)] != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsCommentStart(char c) { return c == '#' || c == ';'; }
+bool IsCommentStart(char c) { return CLASSES.Of[static_cast<unsigned char>(c)] == CLASS_COMMENT; }
 bool IsNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '-';
 }
@@ -210,6 +234,12 @@ struct Reader {
         for (int i = 0; i < count; ++i) {
             if (decimals[i] != 0) exact = false;
         }
+        // No stored value comes near 2^40; a larger whole part is out of range however
+        // scaled, and is not multiplied, so that it cannot overflow.
+        if (whole > (int64_t{1} << 40)) {
+            tooLarge = true;
+            whole = 0;
+        }
         magnitude = whole * scale + carry;
         return true;
     }
@@ -285,7 +315,6 @@ struct Reader {
     // at this line what was wrong with it. equals joins key and value in the messages
     // the way the line does.
     bool ReadValue(const WeatherFileKey& key, const char* equals, Span value, uint8_t* dest) {
-        const Quote said(value);
         if (value.Empty()) {
             Problem(Line, "%s has no value", key.Name);
             return false;
@@ -306,7 +335,7 @@ struct Reader {
                     readable = ParseFixed(value, key.Scale, negative, magnitude, exact, tooLarge);
                 }
                 if (!readable) {
-                    Problem(Line, "%s%s%s is not a number: expected %s", key.Name, equals, said.Text,
+                    Problem(Line, "%s%s%s is not a number: expected %s", key.Name, equals, Quote(value).Text,
                             key.Value == WFILE_VALUE_INTEGER ? "a whole number"
                                                              : "a decimal number such as 1013.25");
                     return false;
@@ -314,7 +343,7 @@ struct Reader {
                 const int64_t stored = negative ? -magnitude : magnitude;
                 if (tooLarge || static_cast<double>(stored) < key.Min ||
                     static_cast<double>(stored) > key.Max) {
-                    Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, said.Text,
+                    Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, Quote(value).Text,
                             RangeText(key).Text);
                     return false;
                 }
@@ -327,7 +356,7 @@ struct Reader {
                     out.PutFixed(negative ? -magnitude : magnitude + 1, key.Scale);
                     nearest[out.Length] = '\0';
                     Problem(Line, "%s%s%s is not a whole number of 1/%d %s: the nearest are %s", key.Name,
-                            equals, said.Text, static_cast<int>(key.Scale), key.Unit, nearest);
+                            equals, Quote(value).Text, static_cast<int>(key.Scale), key.Unit, nearest);
                     return false;
                 }
                 StoreStored(dest + key.Offset, key.Width, stored);
@@ -340,13 +369,13 @@ struct Reader {
                 if (IsHex(value)) {
                     if (!ParseHex(value, bytes, 8)) {
                         Problem(Line, "%s%s%s is not 8 bytes in hex: expected hex: and 16 hex digits",
-                                key.Name, equals, said.Text);
+                                key.Name, equals, Quote(value).Text);
                         return false;
                     }
                     number = LoadF64(bytes);
                 } else if (!ParseDecimalDouble(value, number, outOfRange)) {
                     Problem(Line, "%s%s%s is not a number: expected a decimal number such as -0.4614%s",
-                            key.Name, equals, said.Text,
+                            key.Name, equals, Quote(value).Text,
                             std::isinf(key.Max) ? ", or hex: and 16 hex digits" : "");
                     return false;
                 }
@@ -355,11 +384,11 @@ struct Reader {
                 const bool anyDouble = std::isinf(key.Min) && std::isinf(key.Max);
                 if (outOfRange) {
                     Problem(Line, "%s%s%s is out of range: expected a number a double can hold", key.Name,
-                            equals, said.Text);
+                            equals, Quote(value).Text);
                     return false;
                 }
                 if (!anyDouble && !(number >= key.Min && number <= key.Max)) {
-                    Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, said.Text,
+                    Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, Quote(value).Text,
                             RangeText(key).Text);
                     return false;
                 }
@@ -379,14 +408,14 @@ struct Reader {
                         Line,
                         "%s%s%s is not a station identifier: expected up to 4 characters in double quotes, "
                         "or hex: and 8 hex digits",
-                        key.Name, equals, said.Text);
+                        key.Name, equals, Quote(value).Text);
                 }
                 return read;
             }
             case WFILE_VALUE_BYTES:
                 if (!ParseHex(value, dest + key.Offset, key.Width)) {
                     Problem(Line, "%s%s%s is not %u bytes in hex: expected hex: and %u hex digits", key.Name,
-                            equals, said.Text, static_cast<unsigned>(key.Width),
+                            equals, Quote(value).Text, static_cast<unsigned>(key.Width),
                             static_cast<unsigned>(2 * key.Width));
                     return false;
                 }
@@ -400,14 +429,14 @@ struct Reader {
                     }
                 }
                 Problem(Line, "kind%s%s is not a source: expected aircraft, station, location or global",
-                        equals, said.Text);
+                        equals, Quote(value).Text);
                 return false;
             case WFILE_VALUE_STATION_ID: {
                 uint8_t icao[4];
                 if (!ParseQuoted(value, icao, true)) {
                     Problem(Line,
                             "%s%s%s is not a station identifier: expected 1 to 4 characters in double quotes",
-                            key.Name, equals, said.Text);
+                            key.Name, equals, Quote(value).Text);
                     return false;
                 }
                 bool allSpaces = true;
@@ -417,12 +446,12 @@ struct Reader {
                 if (allSpaces) {
                     Problem(Line,
                             "%s%s%s names no station: expected 1 to 4 characters that are not all spaces",
-                            key.Name, equals, said.Text);
+                            key.Name, equals, Quote(value).Text);
                     return false;
                 }
                 if (IcaoIsGlob(icao)) {
                     Problem(Line, "%s%s%s is the global weather, not a station: write kind = global instead",
-                            key.Name, equals, said.Text);
+                            key.Name, equals, Quote(value).Text);
                     return false;
                 }
                 std::memcpy(Source.Icao, icao, 4);
@@ -432,8 +461,13 @@ struct Reader {
         return false;
     }
 
-    // The key of this section called name, or -1 after saying so.
-    int32_t FindKey(WeatherFileSection section, Span name) {
+    // The key of this section called name, or -1 after saying so. The key after the one
+    // before (hint) is tried first: files list the keys in the table's order.
+    int32_t FindKey(WeatherFileSection section, Span name, int32_t hint = -1) {
+        if (hint >= FirstKeyOf(section) && hint < EndKeyOf(section) &&
+            name.Is(WEATHER_FILE_KEYS[hint].Name)) {
+            return hint;
+        }
         for (int32_t k = FirstKeyOf(section); k < EndKeyOf(section); ++k) {
             if (name.Is(WEATHER_FILE_KEYS[k].Name)) return k;
         }
@@ -532,7 +566,7 @@ struct Reader {
         const WeatherFileList& list = WEATHER_FILE_LISTS[listIndex];
         const char* section = WEATHER_FILE_SECTION_NAMES[list.Section];
         const char* wordEnd = p;
-        while (wordEnd < end && !IsBlank(*wordEnd) && !IsCommentStart(*wordEnd)) ++wordEnd;
+        while (wordEnd < end && !EndsToken(*wordEnd)) ++wordEnd;
         const Span word{p, wordEnd};
         const bool surface = list.SurfaceOffset != 0 && word.Is(WFILE_ROW_SURFACE);
         const bool layer = word.Is(WFILE_ROW_LAYER);
@@ -586,22 +620,27 @@ struct Reader {
         uint32_t given = 0;  // bit k - first: key k was on the line
         bool bad = slot == nullptr;
         const char* q = wordEnd;
+        int32_t hint = first;
         while (true) {
             q = SkipBlanks(q, end);
             if (q == end || IsCommentStart(*q)) break;
-            const char* tokenEnd = q;
-            while (tokenEnd < end && !IsBlank(*tokenEnd) && !IsCommentStart(*tokenEnd)) ++tokenEnd;
+            // name=value: the name up to '=', the value up to a blank or a comment.
             const char* equals = q;
-            while (equals < tokenEnd && *equals != '=') ++equals;
+            while (equals < end && !EndsName(*equals)) ++equals;
             const Span name{q, equals};
-            if (equals == tokenEnd || name.Empty()) {
+            if (equals == end || *equals != '=' || name.Empty()) {
+                const char* tokenEnd = equals;
+                while (tokenEnd < end && !EndsToken(*tokenEnd)) ++tokenEnd;
                 const Quote said(Span{q, tokenEnd});
                 Problem(Line, "expected name=value with no spaces, found \"%s\"", said.Text);
                 bad = true;
                 q = tokenEnd;
                 continue;
             }
-            const int32_t k = FindKey(list.Section, name);
+            const char* tokenEnd = equals + 1;
+            while (tokenEnd < end && !EndsToken(*tokenEnd)) ++tokenEnd;
+            const int32_t k = FindKey(list.Section, name, hint);
+            hint = k + 1;
             if (k < 0) {
                 bad = true;
             } else if ((given >> (k - first)) & 1) {
@@ -656,6 +695,18 @@ struct Reader {
     bool CheckText(const unsigned char* p, const unsigned char* end) {
         int32_t line = 1;
         while (p < end) {
+            // Eight printable ASCII bytes at a time: none below 0x20, none from 0x7F on.
+            while (end - p >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                constexpr uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+                const uint64_t below20 = (word - ONES * 0x20) & ~word & HIGHS;
+                const uint64_t from7F =
+                    (word + ONES * 0x01) & HIGHS;  // 0x7F and up, with no carry between bytes
+                if (((below20 | from7F | word) & HIGHS) != 0) break;
+                p += 8;
+            }
+            if (p == end) break;
             const unsigned char c = *p;
             if (c == '\n') {
                 ++line;

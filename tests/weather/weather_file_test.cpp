@@ -430,6 +430,8 @@ TEST(WeatherFileRead, BadFilesAreRefusedWithWhereAndWhat) {
          "23: timestamp = 4294967296 is out of range: expected 0 to 4294967295"},
         {"twenty digits", Replaced(BASE, "gap=150", "gap=99999999999999999999"),
          "21: gap=99999999999999999999 is out of range: expected 0 to 65535 m"},
+        {"fifteen digits of metres", Replaced(BASE, "altitude = 25", "altitude = 423000000000000"),
+         "9: altitude = 423000000000000 is out of range: expected -32768 to 32767.9999847412109375 m"},
         {"station altitude above its field", Replaced(BASE, "altitude = 25", "altitude = 32768"),
          "9: altitude = 32768 is out of range: expected -32768 to 32767.9999847412109375 m"},
         {"QNH between sixteenths", Replaced(BASE, "qnh = 1013.25", "qnh = 1013.2"),
