@@ -171,9 +171,9 @@ bool WindowCellText(const WeatherBlock& block, WeatherFileSection section, int32
             return false;
     }
     // A file holds no runways, and the columns that show them are not asked for.
-    const RunwayBuffer runways{};
-    const StationRequest request{};
-    return FormatCell(block, runways, request, kind, row, column, out, outSize);
+    static const RunwayBuffer NO_RUNWAYS{};
+    static const StationRequest NO_REQUEST{};
+    return FormatCell(block, NO_RUNWAYS, NO_REQUEST, kind, row, column, out, outSize);
 }
 
 void PrintWeatherLists(const WeatherBlock& block, const CommandStream& out) {

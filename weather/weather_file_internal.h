@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "weather/weather_file.h"
 
@@ -32,11 +33,17 @@ struct TextOut {
             Overflow = true;
             return;
         }
-        for (size_t i = 0; i < size; ++i) Out[Length + i] = text[i];
+        std::memcpy(Out + Length, text, size);
         Length += size;
     }
-    void Put(const char* text) {
-        while (*text != '\0') Put(*text++);
+    void Put(const char* text) { Put(text, std::strlen(text)); }
+    void PutSpaces(size_t count) {
+        if (count > Capacity - Length) {
+            Overflow = true;
+            return;
+        }
+        std::memset(Out + Length, ' ', count);
+        Length += count;
     }
     void PutUnsigned(uint64_t value);
     void PutSigned(int64_t value);
@@ -56,8 +63,41 @@ void StoreStored(uint8_t* at, uint32_t width, int64_t value);
 bool IcaoIsText(const uint8_t* icao);
 bool IsIcaoTextCharacter(char c);
 
-// The first and one-past-last table index of a section's keys (the table is grouped).
-int32_t FirstKeyOf(WeatherFileSection section);
-int32_t EndKeyOf(WeatherFileSection section);
+// The first and one-past-last table index of each section's keys, worked out once at
+// compile time: the reader and the writer look them up for every line.
+struct KeyRange {
+    int32_t First;
+    int32_t End;
+};
+struct SectionKeyRanges {
+    KeyRange Of[WFILE_SECTION_COUNT];
+};
+constexpr SectionKeyRanges FindSectionKeyRanges() {
+    SectionKeyRanges ranges{};
+    for (int32_t s = 0; s < WFILE_SECTION_COUNT; ++s) {
+        int32_t first = 0;
+        while (first < WEATHER_FILE_KEY_COUNT && WEATHER_FILE_KEYS[first].Section != s) ++first;
+        int32_t end = first;
+        while (end < WEATHER_FILE_KEY_COUNT && WEATHER_FILE_KEYS[end].Section == s) ++end;
+        ranges.Of[s] = {first, end};
+    }
+    return ranges;
+}
+inline constexpr SectionKeyRanges SECTION_KEYS = FindSectionKeyRanges();
+
+// The table keeps each section's keys together, so one range holds them all; and no
+// section has more keys than a 32-bit mask of "given" keys has bits.
+constexpr bool SectionsAreGrouped() {
+    int32_t total = 0;
+    for (const KeyRange& range : SECTION_KEYS.Of) {
+        if (range.End - range.First > 32) return false;
+        total += range.End - range.First;
+    }
+    return total == WEATHER_FILE_KEY_COUNT;
+}
+static_assert(SectionsAreGrouped());
+
+constexpr int32_t FirstKeyOf(WeatherFileSection section) { return SECTION_KEYS.Of[section].First; }
+constexpr int32_t EndKeyOf(WeatherFileSection section) { return SECTION_KEYS.Of[section].End; }
 
 }  // namespace weather_file_detail

@@ -10,12 +10,12 @@ namespace weather_file_detail {
 
 void TextOut::PutUnsigned(uint64_t value) {
     char digits[24];
-    int count = 0;
+    char* first = digits + sizeof digits;
     do {
-        digits[count++] = static_cast<char>('0' + value % 10);
+        *--first = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (count > 0) Put(digits[--count]);
+    Put(first, static_cast<size_t>(digits + sizeof digits - first));
 }
 
 void TextOut::PutSigned(int64_t value) {
@@ -102,19 +102,6 @@ bool IcaoIsText(const uint8_t* icao) {
         if (icao[i] != 0) return false;
     }
     return true;
-}
-
-int32_t FirstKeyOf(WeatherFileSection section) {
-    for (int32_t k = 0; k < WEATHER_FILE_KEY_COUNT; ++k) {
-        if (WEATHER_FILE_KEYS[k].Section == section) return k;
-    }
-    return WEATHER_FILE_KEY_COUNT;
-}
-
-int32_t EndKeyOf(WeatherFileSection section) {
-    int32_t k = FirstKeyOf(section);
-    while (k < WEATHER_FILE_KEY_COUNT && WEATHER_FILE_KEYS[k].Section == section) ++k;
-    return k;
 }
 
 }  // namespace weather_file_detail

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "weather/weather_file_internal.h"
 
@@ -59,6 +60,76 @@ const char* SourceFault(const WeatherFileSource& source) {
     return "the source is of no known kind";
 }
 
+// Characters the widest value of each integer key takes, its sign included: layer fields
+// padded to it line up in columns, and so do the comments after them.
+struct ValueWidths {
+    uint8_t Of[WEATHER_FILE_KEY_COUNT];
+};
+constexpr ValueWidths FindValueWidths() {
+    ValueWidths widths{};
+    for (int32_t k = 0; k < WEATHER_FILE_KEY_COUNT; ++k) {
+        const WeatherFileKey& key = WEATHER_FILE_KEYS[k];
+        if (key.Value != WFILE_VALUE_INTEGER) continue;  // only layer fields are padded
+        uint64_t widest = static_cast<uint64_t>(key.Max > -key.Min ? key.Max : -key.Min);
+        uint8_t width = key.Min < 0 ? 2 : 1;
+        for (; widest >= 10; widest /= 10) ++width;
+        widths.Of[k] = width;
+    }
+    return widths;
+}
+constexpr ValueWidths VALUE_WIDTHS = FindValueWidths();
+static_assert(VALUE_WIDTHS.Of[FirstKeyOf(WFILE_SECTION_VISIBILITY)] == 6, "from: -32768");
+
+// Row words are padded to the longest of their list, so that the fields line up.
+constexpr size_t SURFACE_WIDTH = std::char_traits<char>::length(WFILE_ROW_SURFACE);
+constexpr size_t LAYER_WIDTH = std::char_traits<char>::length(WFILE_ROW_LAYER);
+static_assert(std::char_traits<char>::length(WFILE_ROW_SPARE) == LAYER_WIDTH && SURFACE_WIDTH >= LAYER_WIDTH);
+
+// A layer field padded: name, '=' and the widest value.
+constexpr ValueWidths FindFieldWidths() {
+    ValueWidths widths{};
+    for (int32_t k = 0; k < WEATHER_FILE_KEY_COUNT; ++k) {
+        uint8_t name = 0;
+        while (WEATHER_FILE_KEYS[k].Name[name] != '\0') ++name;
+        widths.Of[k] = static_cast<uint8_t>(name + 1 + VALUE_WIDTHS.Of[k]);
+    }
+    return widths;
+}
+constexpr ValueWidths FIELD_WIDTHS = FindFieldWidths();
+
+// Room for the fields of the longest layer line: the row word, and every key of its
+// section as a whole number at its widest, each after a space.
+constexpr size_t ROW_FIELDS_SIZE = 256;
+constexpr bool LayerLinesFitTheirBuffer() {
+    for (const WeatherFileList& list : WEATHER_FILE_LISTS) {
+        size_t length = SURFACE_WIDTH;
+        for (int32_t k = FirstKeyOf(list.Section); k < EndKeyOf(list.Section); ++k) {
+            if (WEATHER_FILE_KEYS[k].Value != WFILE_VALUE_INTEGER) return false;
+            length += 1 + FIELD_WIDTHS.Of[k];
+        }
+        if (length > ROW_FIELDS_SIZE) return false;
+    }
+    return true;
+}
+static_assert(LayerLinesFitTheirBuffer());
+
+// The decimal of value at out; returns the end. Layer values have at most six characters.
+char* PutDecimal(char* out, int64_t value) {
+    uint64_t magnitude = static_cast<uint64_t>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
 struct Writer {
     const WeatherBlock& Block;
     WeatherFileCellText CellText;
@@ -73,27 +144,31 @@ struct Writer {
     }
 
     // The window's text, kept to plain characters so that no cell can end the comment's
-    // line early or carry bytes that are not text. False when it has nothing to show.
-    bool CellOf(WeatherFileSection section, int32_t row, int32_t column, char (&cell)[CELL_SIZE]) {
+    // line early or carry bytes that are not text. Returns its length; shows tells
+    // whether it holds more than blanks.
+    size_t CellOf(WeatherFileSection section, int32_t row, int32_t column, char (&cell)[CELL_SIZE],
+                  bool& shows) {
         if (!CellText(Block, section, row, column, cell, sizeof cell)) cell[0] = '\0';
         cell[sizeof cell - 1] = '\0';
-        bool shows = false;
-        for (char* c = cell; *c != '\0'; ++c) {
-            if (*c < ' ' || *c > '~') *c = '?';
-            if (*c != ' ') shows = true;
+        shows = false;
+        size_t length = 0;
+        for (; cell[length] != '\0'; ++length) {
+            char& c = cell[length];
+            if (c < ' ' || c > '~') c = '?';
+            if (c != ' ') shows = true;
         }
-        return shows;
+        return length;
     }
 
     void PutCell(WeatherFileSection section, int32_t row, int32_t column) {
         char cell[CELL_SIZE];
-        CellOf(section, row, column, cell);
-        Text.Put(cell);
+        bool shows;
+        Text.Put(cell, CellOf(section, row, column, cell, shows));
     }
 
     void PadToNote() {
         const size_t used = Text.Length - LineStart;
-        for (size_t column = used; column < NOTE_COLUMN; ++column) Text.Put(' ');
+        if (used < NOTE_COLUMN) Text.PutSpaces(NOTE_COLUMN - used);
         Text.Put(used < NOTE_COLUMN ? "# " : "  # ");
     }
 
@@ -184,40 +259,42 @@ struct Writer {
             Text.Put(" = ");
             PutValue(key, Block.Bytes + key.Offset);
             char cell[CELL_SIZE];
-            if (CellText != nullptr && key.WindowColumn > 0 && CellOf(section, 0, key.WindowColumn, cell)) {
+            bool shows = false;
+            const size_t length = CellText != nullptr && key.WindowColumn > 0
+                                      ? CellOf(section, 0, key.WindowColumn, cell, shows)
+                                      : 0;
+            if (shows) {
                 PadToNote();
-                Text.Put(cell);
+                Text.Put(cell, length);
             }
             EndLine();
         }
     }
 
-    // Characters the widest value of an integer key takes, its sign included: fields
-    // padded to it line up in columns, and so do the comments after them.
-    static size_t ValueWidth(const WeatherFileKey& key) {
-        size_t width = 1;
-        for (double limit = key.Max > -key.Min ? key.Max : -key.Min; limit >= 10; limit /= 10) ++width;
-        return width + (key.Min < 0 ? 1 : 0);
-    }
-
     // One layer slot: the row word and name=value for every key, a reserved value of 0
-    // left out; then, for a row the window shows, its texts.
+    // left out; then, for a row the window shows, its texts. The fields are put together
+    // in a local buffer that always has room for them, then copied out at once: a layer
+    // line is written for every slot, and this is most of the writing.
     void PutRow(const WeatherFileList& list, const char* word, const uint8_t* record, int32_t windowRow) {
-        const size_t wordWidth = std::strlen(list.SurfaceOffset != 0 ? WFILE_ROW_SURFACE : WFILE_ROW_LAYER);
-        Text.Put(word);
-        for (size_t pad = std::strlen(word); pad < wordWidth; ++pad) Text.Put(' ');
+        char fields[ROW_FIELDS_SIZE];
+        char* p = fields;
+        const size_t wordWidth = list.SurfaceOffset != 0 ? SURFACE_WIDTH : LAYER_WIDTH;
+        for (const char* c = word; *c != '\0'; ++c) *p++ = *c;
+        while (p < fields + wordWidth) *p++ = ' ';
         const int32_t end = EndKeyOf(list.Section);
         for (int32_t k = FirstKeyOf(list.Section); k < end; ++k) {
             const WeatherFileKey& key = WEATHER_FILE_KEYS[k];
-            const uint8_t* at = record + key.Offset;
-            if (key.Optional && LoadStored(at, key.Width, key.Signed) == 0) continue;
-            Text.Put(' ');
-            const size_t fieldEnd = Text.Length + std::strlen(key.Name) + 1 + ValueWidth(key);
-            Text.Put(key.Name);
-            Text.Put('=');
-            PutValue(key, at);
-            while (Text.Length < fieldEnd && !Text.Overflow) Text.Put(' ');
+            const int64_t value = LoadStored(record + key.Offset, key.Width, key.Signed);
+            if (key.Optional && value == 0) continue;
+            *p++ = ' ';
+            char* const fieldStart = p;
+            for (const char* c = key.Name; *c != '\0'; ++c) *p++ = *c;
+            *p++ = '=';
+            p = PutDecimal(p, value);
+            char* const fieldEnd = fieldStart + FIELD_WIDTHS.Of[k];
+            while (p < fieldEnd) *p++ = ' ';
         }
+        Text.Put(fields, static_cast<size_t>(p - fields));
         if (CellText != nullptr && windowRow < 0) {
             Text.Put(" # beyond the layer count: not shown, kept as it is");
         } else if (CellText != nullptr) {
@@ -225,7 +302,7 @@ struct Writer {
             bool first = true;
             for (int32_t k = FirstKeyOf(list.Section); k < end; ++k) {
                 if (WEATHER_FILE_KEYS[k].WindowColumn == 0) continue;
-                if (!first) Text.Put(" | ");
+                if (!first) Text.Put(" | ", 3);
                 PutCell(list.Section, windowRow, WEATHER_FILE_KEYS[k].WindowColumn);
                 first = false;
             }
