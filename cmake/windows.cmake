@@ -25,3 +25,11 @@ endforeach()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e)
 endif()
+
+# nimbrel-weather.exe, the command-line companion for weather files: a console program.
+add_executable(nimbrel-weather ${CMAKE_SOURCE_DIR}/cli/nimbrel_weather.cpp ${CMAKE_SOURCE_DIR}/cli/weather_command.cpp)
+target_link_libraries(nimbrel-weather PRIVATE nimbrel_core)
+set_target_properties(nimbrel-weather PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+if(MINGW)
+  target_link_options(nimbrel-weather PRIVATE -s)
+endif()
