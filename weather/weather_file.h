@@ -22,8 +22,8 @@ constexpr const char* WEATHER_FILE_MAGIC = "nimbrel-weather-file";
 constexpr int32_t WEATHER_FILE_VERSION = 1;
 // Larger files are refused unread.
 constexpr size_t WEATHER_FILE_MAX_SIZE = 1024 * 1024;
-// More than any file the writer makes needs (the largest is about 27 KB).
-constexpr size_t WEATHER_FILE_TEXT_CAPACITY = 64 * 1024;
+// More than any file the writer makes needs (the largest is about 13 KB).
+constexpr size_t WEATHER_FILE_TEXT_CAPACITY = 32 * 1024;
 
 // ---- Where the weather came from --------------------------------------------------
 

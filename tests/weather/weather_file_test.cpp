@@ -244,7 +244,7 @@ TEST(WeatherFileRoundTrip, TheLargestFileFitsTheTextCapacity) {
         largest = std::max(largest, Write(block, STATION_SOURCE, CellText).size());
     }
     EXPECT_LT(largest, WEATHER_FILE_TEXT_CAPACITY);
-    EXPECT_LT(largest, 28u * 1024) << "the header says: the largest is about 27 KB";
+    EXPECT_LT(largest, 14u * 1024) << "the header says: the largest is about 13 KB";
 }
 
 // ---- forms the reader takes -------------------------------------------------------
