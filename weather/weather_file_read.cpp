@@ -16,11 +16,10 @@ namespace {
 
 // Longest piece of the file quoted in a message.
 constexpr size_t QUOTE_LIMIT = 40;
-// A fixed value's exactness needs at most 16 decimals (1/65536); a number that long
-// in a file is still read, only the digits past these decide nothing.
+// Every multiple of 1/65536 has at most 16 decimals: a non-zero digit past them is
+// never exact. Whole numbers of more digits are out of every range.
 constexpr int MAX_FIXED_DECIMALS = 16;
 constexpr int MAX_INTEGER_DIGITS = 15;
-constexpr size_t MAX_DOUBLE_TEXT = 64;
 
 struct Span {
     const char* Begin;
@@ -125,24 +124,21 @@ struct RangeText {
     }
 };
 
-// The names of a section's keys: "qnh, drift".
+// The names of a section's keys, "qnh, drift"; with missingOnly, those of its required
+// keys that are not in given (bit k - first for key k).
 struct KeyNames {
     char Text[160];
-    KeyNames(WeatherFileSection section, uint32_t onlyMissingOf, bool onlyMissing) {
+    KeyNames(WeatherFileSection section, bool missingOnly, uint32_t given) {
         TextOut out{Text, sizeof Text - 1};
         const int32_t first = FirstKeyOf(section);
         for (int32_t k = first; k < EndKeyOf(section); ++k) {
-            if (onlyMissing && ((onlyMissingOf >> (k - first)) & 1) != 0) continue;
-            if (onlyMissing && WEATHER_FILE_KEYS[k].Optional) continue;
+            if (missingOnly && (((given >> (k - first)) & 1) != 0 || WEATHER_FILE_KEYS[k].Optional)) continue;
             if (out.Length > 0) out.Put(", ");
             out.Put(WEATHER_FILE_KEYS[k].Name);
         }
         Text[out.Length] = '\0';
     }
 };
-
-// Outcome of reading one value; the message is made by the caller, who knows the line.
-enum ValueResult { VALUE_OK, VALUE_BAD, VALUE_REPORTED };
 
 struct Reader {
     WeatherFileReport& Report;
@@ -264,10 +260,6 @@ struct Reader {
             if (p == exponent) return false;
         }
         if (p != text.End) return false;
-        if (text.Size() > MAX_DOUBLE_TEXT) {
-            outOfRange = true;
-            return true;
-        }
         const std::from_chars_result result = std::from_chars(text.Begin, text.End, value);
         if (result.ec == std::errc::result_out_of_range) {
             outOfRange = true;
@@ -341,7 +333,10 @@ struct Reader {
                     return false;
                 }
                 const int64_t stored = negative ? -magnitude : magnitude;
-                if (tooLarge || static_cast<double>(stored) < key.Min ||
+                // A value between steps lies beyond stored, away from zero.
+                const bool beyondEnd = !exact && (negative ? static_cast<double>(stored) <= key.Min
+                                                           : static_cast<double>(stored) >= key.Max);
+                if (tooLarge || beyondEnd || static_cast<double>(stored) < key.Min ||
                     static_cast<double>(stored) > key.Max) {
                     Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, Quote(value).Text,
                             RangeText(key).Text);
@@ -473,7 +468,7 @@ struct Reader {
         }
         const Quote said(name);
         Problem(Line, "unknown key \"%s\" in [%s]: expected %s", said.Text,
-                WEATHER_FILE_SECTION_NAMES[section], KeyNames(section, 0, false).Text);
+                WEATHER_FILE_SECTION_NAMES[section], KeyNames(section, false, 0).Text);
         return -1;
     }
 
@@ -658,7 +653,7 @@ struct Reader {
         }
         if ((given & required) != required) {
             Problem(Line, "the %.*s line has no %s", static_cast<int>(word.Size()), word.Begin,
-                    KeyNames(list.Section, given, true).Text);
+                    KeyNames(list.Section, true, given).Text);
             bad = true;
         }
         if (!bad) std::memcpy(slot, record, list.RecordSize);
@@ -810,7 +805,7 @@ struct Reader {
             }
             if (missing) {
                 Problem(SectionLine[s], "[%s] has no %s", WEATHER_FILE_SECTION_NAMES[s],
-                        KeyNames(section, given, true).Text);
+                        KeyNames(section, true, given).Text);
             }
         }
         for (int32_t l = 0; l < WEATHER_FILE_LIST_COUNT; ++l) {
