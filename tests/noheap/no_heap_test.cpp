@@ -3,45 +3,20 @@
 // window is open.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "display/row_format.h"
 #include "link/request_batch.h"
 #include "platform/fake/fake_kernel.h"
+#include "tests/noheap/allocation_counter.h"
 #include "tests/support/in_process_module.h"
 #include "weather/exchange.h"
 #include "weather/metar.h"
 
 namespace {
-std::atomic<bool> Counting{false};
-std::atomic<int> Allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (Counting) Allocations++;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 constexpr WindowHandle SIMULATOR = 0x51;
-
-struct AllocationWindow {
-    AllocationWindow() {
-        Allocations = 0;
-        Counting = true;
-    }
-    ~AllocationWindow() { Counting = false; }
-};
 
 TEST(NoHeap, TheCounterSeesAnAllocation) {
     {

@@ -216,7 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, StandinWriteBackTest,
     ::testing::Values(WriteBackCase{"EGLL", false, true}, WriteBackCase{"W55\0", false, true},
                       WriteBackCase{"GLOB", false, true}, WriteBackCase{"GLOB", true, true},
-                      WriteBackCase{"ZZZZ", false, false}, WriteBackCase{"    ", false, false}));
+                      WriteBackCase{"ZZZZ", false, false}, WriteBackCase{"    ", false, false}),
+    // Named by their texts: the default name would print the pointers, which differ from
+    // run to run, and the test runner would then find no test by the name it recorded.
+    [](const ::testing::TestParamInfo<WriteBackCase>& info) {
+        std::string name;
+        for (int i = 0; i < 4 && info.param.Icao[i] != 0; i++)
+            name += info.param.Icao[i] == ' ' ? '_' : info.param.Icao[i];
+        return name + (info.param.AircraftOnGlobal ? "_AtTheAircraft" : "");
+    });
 
 TEST_F(StandinTest, WriteBackOfTheGlobalWeatherShowsAtTheAircraftWhileItIsInForce) {
     Reset(true);

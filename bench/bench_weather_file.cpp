@@ -1,0 +1,99 @@
+// Reading and writing the weather file of a full block: every list at its capacity, the
+// window's texts as comments. Target: under 20 microseconds each.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "display/row_format.h"
+#include "weather/weather_file.h"
+
+namespace {
+
+bool CellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column, char* out,
+              size_t outSize) {
+    constexpr ListKind KINDS[WFILE_SECTION_COUNT] = {LIST_STATION,    LIST_STATION,     LIST_PRESSURE,
+                                                     LIST_VISIBILITY, LIST_TEMPERATURE, LIST_CLOUD,
+                                                     LIST_WINDS,      LIST_STATION};
+    static const RunwayBuffer NO_RUNWAYS{};
+    static const StationRequest NO_REQUEST{};
+    return FormatCell(block, NO_RUNWAYS, NO_REQUEST, KINDS[section], row, column, out, outSize);
+}
+
+WeatherBlock FullBlock() {
+    WeatherBlock block{};
+    uint8_t* b = block.Bytes;
+    std::memcpy(b + OFS_ICAO, "EGLL", 4);
+    StoreF64(b + OFS_LATITUDE, 51.4775);
+    StoreF64(b + OFS_LONGITUDE, -0.461389);
+    StoreI32(b + OFS_ELEVATION, 25 * 65536);
+    StoreU32(b + OFS_TIMESTAMP, 123456);
+    StorePressureRecord(b + OFS_PRESSURE, {16211, -24});
+    StoreVisibilityLayer(b + OFS_BASE_VISIBILITY, {1000, -100, 500, 0});
+    StoreI32(b + OFS_UPPER_VISIBILITY_COUNT, UPPER_VISIBILITY_CAPACITY);
+    for (int32_t k = 0; k < UPPER_VISIBILITY_CAPACITY; ++k) {
+        StoreVisibilityLayer(UpperVisibilityAt(block, k),
+                             {static_cast<uint16_t>(2000 + 1000 * k), static_cast<int16_t>(1000 * k),
+                              static_cast<uint16_t>(300 + 97 * k), 0});
+    }
+    StoreI32(b + OFS_TEMPERATURE_COUNT, TEMPERATURE_CAPACITY);
+    for (int32_t k = 0; k < TEMPERATURE_CAPACITY; ++k) {
+        StoreTemperatureLayer(TemperatureAt(block, k),
+                              {static_cast<uint16_t>(500 * k), static_cast<int16_t>(15 - 3 * k), 5,
+                               static_cast<int16_t>(8 - 3 * k)});
+    }
+    StoreI32(b + OFS_CLOUD_COUNT, CLOUD_CAPACITY);
+    for (int32_t k = 0; k < CLOUD_CAPACITY; ++k) {
+        StoreCloudLayer(CloudAt(block, k),
+                        {static_cast<uint16_t>(1500 + 600 * k), static_cast<uint16_t>(900 + 600 * k), 50,
+                         static_cast<uint8_t>(k % 9), static_cast<uint8_t>(k % 11), 1, 0,
+                         static_cast<int16_t>(-100 + 10 * k), static_cast<uint8_t>(k % 4), 2, 3, 0});
+    }
+    StoreI32(b + OFS_WIND_COUNT, WIND_CAPACITY);
+    for (int32_t k = 0; k < WIND_CAPACITY; ++k) {
+        StoreWindLayer(WindAt(block, k), {static_cast<uint16_t>(600 * k), static_cast<uint16_t>(5 + k),
+                                          static_cast<uint16_t>(k % 3 * 5), static_cast<uint16_t>(2731 * k),
+                                          1, 0, 1820, 0, 30});
+    }
+    return block;
+}
+
+const WeatherFileSource SOURCE = {WEATHER_SOURCE_STATION, {'E', 'G', 'L', 'L'}, 0.0, 0.0};
+char Text[WEATHER_FILE_TEXT_CAPACITY];
+
+void Write(benchmark::State& state, WeatherFileCellText cells) {
+    const WeatherBlock block = FullBlock();
+    char message[WEATHER_FILE_MESSAGE_SIZE];
+    size_t length = 0;
+    for (auto _ : state) {
+        const bool written =
+            WriteWeatherFile(block, SOURCE, cells, Text, sizeof Text, length, message, sizeof message);
+        benchmark::DoNotOptimize(written);
+        benchmark::DoNotOptimize(Text[0]);
+    }
+    state.counters["bytes"] = static_cast<double>(length);
+}
+
+void BM_WriteWeatherFile(benchmark::State& state) { Write(state, CellText); }
+BENCHMARK(BM_WriteWeatherFile)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteWeatherFileWithoutComments(benchmark::State& state) { Write(state, nullptr); }
+BENCHMARK(BM_WriteWeatherFileWithoutComments)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadWeatherFile(benchmark::State& state) {
+    const WeatherBlock block = FullBlock();
+    char message[WEATHER_FILE_MESSAGE_SIZE];
+    size_t length = 0;
+    WriteWeatherFile(block, SOURCE, CellText, Text, sizeof Text, length, message, sizeof message);
+    static WeatherFileReport report;
+    WeatherBlock back;
+    WeatherFileSource source;
+    for (auto _ : state) {
+        const bool read = ReadWeatherFile(Text, length, back, source, report);
+        benchmark::DoNotOptimize(read);
+        benchmark::DoNotOptimize(back.Bytes[100]);
+    }
+    state.counters["bytes"] = static_cast<double>(length);
+}
+BENCHMARK(BM_ReadWeatherFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

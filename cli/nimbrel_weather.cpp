@@ -1,0 +1,25 @@
+// nimbrel-weather: the command-line companion of Nimbrel for weather files. The commands
+// live in weather_command.cpp; this is only the process around them.
+#include <cstdio>
+
+#include "cli/weather_command.h"
+
+namespace {
+
+void WriteToFile(void* context, const char* text, size_t size) {
+    std::fwrite(text, 1, size, static_cast<std::FILE*>(context));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandStream out{WriteToFile, stdout};
+    const CommandStream err{WriteToFile, stderr};
+    int status = RunWeatherCommand(argc, argv, out, err);
+    // Output that never arrived (a full disk, a closed pipe) is no success.
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && status == COMMAND_OK) {
+        std::fputs("nimbrel-weather: the output could not be written\n", stderr);
+        status = COMMAND_BAD_INPUT;
+    }
+    return status;
+}

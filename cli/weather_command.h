@@ -1,0 +1,32 @@
+// The commands of nimbrel-weather as functions: arguments in, text out through two
+// streams, the exit status back. Tests run them without a process. Portable C++ only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "weather/weather_file.h"
+
+constexpr const char* NIMBREL_WEATHER_VERSION = "1.0.0";
+
+// Exit statuses.
+constexpr int COMMAND_OK = 0;
+constexpr int COMMAND_BAD_INPUT = 1;  // a file that does not read, or output that could not be written
+constexpr int COMMAND_USAGE = 2;      // arguments the command does not take
+
+// Where a command's text goes: stdout or stderr in the program, a string in the tests.
+struct CommandStream {
+    void (*Write)(void* context, const char* text, size_t size);
+    void* Context;
+};
+
+// argv[0] is the program's name, argv[1] the command or an option.
+int RunWeatherCommand(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err);
+
+// The window's text of one value, for the comments of a written weather file: the cell
+// of the list that shows the section, at that row and column.
+bool WindowCellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column,
+                    char* out, size_t outSize);
+
+// The six lists of a block as show prints them.
+void PrintWeatherLists(const WeatherBlock& block, const CommandStream& out);
