@@ -2,9 +2,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "display/row_format.h"
+#include "weather/metar.h"
 
 namespace {
 
@@ -45,7 +48,15 @@ constexpr const char* HELP =
     "\n"
     "Commands:\n"
     "  show FILE        print the six lists of FILE as the window shows them\n"
+    "  show --metar REPORT [--elevation-ft N]\n"
+    "                   print the six lists of the weather REPORT gives, applied to calm\n"
+    "                   weather at the report's station at N feet (default 0); REPORT \"-\"\n"
+    "                   reads one report a line from standard input\n"
     "  check FILE...    check weather files; print each problem as FILE:LINE: message\n"
+    "  metar FILE [--time DDHHMM]\n"
+    "                   print the weather of FILE as a METAR report (time: now, UTC)\n"
+    "  save --metar REPORT [--elevation-ft N] -o FILE\n"
+    "                   write the weather REPORT gives as a weather file\n"
     "\n"
     "Options:\n"
     "  --help           print this help and exit\n"
@@ -133,14 +144,224 @@ int RunCheck(int argc, const char* const* argv, const CommandStream& out, const 
     return status;
 }
 
+// The options of the METAR commands.
+struct MetarOptions {
+    const char* Report = nullptr;  // --metar
+    int32_t ElevationFeet = 0;     // --elevation-ft
+    const char* Output = nullptr;  // -o
+    const char* Time = nullptr;    // --time
+    const char* File = nullptr;    // the one plain argument
+};
+
+bool ReadWholeNumber(const char* text, int32_t low, int32_t high, int32_t* value) {
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < low || number > high) return false;
+    *value = static_cast<int32_t>(number);
+    return true;
+}
+
+// Reads the options a command allows (a null name: not allowed). Returns false after a
+// usage error.
+bool ParseMetarOptions(const char* command, int argc, const char* const* argv, bool takesReport,
+                       bool takesOutput, bool takesTime, bool takesFile, MetarOptions* options,
+                       const CommandStream& err) {
+    for (int i = 0; i < argc; ++i) {
+        const char* argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (takesReport && std::strcmp(argument, "--metar") == 0 && hasValue) {
+            options->Report = argv[++i];
+        } else if (takesReport && std::strcmp(argument, "--elevation-ft") == 0 && hasValue) {
+            // Up to the highest station a block's elevation can hold, and the lowest land.
+            if (!ReadWholeNumber(argv[++i], -1500, 30000, &options->ElevationFeet)) {
+                UsageError(err, "%s: --elevation-ft takes whole feet from -1500 to 30000", command);
+                return false;
+            }
+        } else if (takesOutput && std::strcmp(argument, "-o") == 0 && hasValue) {
+            options->Output = argv[++i];
+        } else if (takesTime && std::strcmp(argument, "--time") == 0 && hasValue) {
+            options->Time = argv[++i];
+        } else if (takesFile && options->File == nullptr && (argument[0] != '-' || argument[1] == '\0')) {
+            options->File = argument;
+        } else {
+            UsageError(err, "%s: unexpected argument %s", command, argument);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A report's warnings, one a line: "GROUP: why".
+void PrintWarnings(const MetarReport& report, const CommandStream& err) {
+    for (int32_t i = 0; i < report.WarningCount && i < METAR_MAX_WARNINGS; ++i)
+        Print(err, "warning: %s: %s\n", report.Warnings[i].Group,
+              MetarWarningText(report.Warnings[i].Reason));
+    if (report.MoreWarnings) Put(err, "warning: more groups could not be read\n");
+}
+
+// The block a report gives: calm weather at its station and elevation, with the report
+// merged in. False when the report cannot be decoded.
+bool BlockOfReport(const char* text, int32_t elevationFeet, WeatherBlock* block, const CommandStream& err) {
+    static MetarReport report;
+    if (!MetarDecode(text, std::strlen(text), &report)) {
+        Print(err, "error: not a report that can be read: %s\n", text);
+        PrintWarnings(report, err);
+        return false;
+    }
+    PrintWarnings(report, err);
+    MetarDefaultBlock(report.Station, elevationFeet, block);
+    MetarApply(report, block);
+    return true;
+}
+
+constexpr size_t REPORT_LINE_SIZE = 4096;
+
+// One report a line from in: "# " and the report, then its lists; a report that cannot
+// be read gives its "# " line and its errors on err.
+int ShowReportsFromInput(const CommandInput& in, int32_t elevationFeet, const CommandStream& out,
+                         const CommandStream& err) {
+    static char line[REPORT_LINE_SIZE];
+    size_t length = 0;
+    bool truncated = false;
+    int status = COMMAND_OK;
+    auto finishLine = [&]() {
+        while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == ' ')) length--;
+        line[length] = '\0';
+        if (length > 0) {
+            Print(out, "# %s\n", line);
+            WeatherBlock block;
+            if (truncated) {
+                Print(err, "error: a line longer than %d characters\n",
+                      static_cast<int>(REPORT_LINE_SIZE - 1));
+                status = COMMAND_BAD_INPUT;
+            } else if (BlockOfReport(line, elevationFeet, &block, err)) {
+                PrintWeatherLists(block, out);
+            } else {
+                status = COMMAND_BAD_INPUT;
+            }
+        }
+        length = 0;
+        truncated = false;
+    };
+    char buffer[4096];
+    for (;;) {
+        const size_t got = in.Read(in.Context, buffer, sizeof buffer);
+        if (got == 0) break;
+        for (size_t i = 0; i < got; ++i) {
+            if (buffer[i] == '\n') {
+                finishLine();
+            } else if (length + 1 < REPORT_LINE_SIZE) {
+                line[length++] = buffer[i];
+            } else {
+                truncated = true;
+            }
+        }
+    }
+    finishLine();
+    return status;
+}
+
+int RunShowMetar(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
+                 const CommandInput* in) {
+    MetarOptions options;
+    if (!ParseMetarOptions("show", argc, argv, true, false, false, false, &options, err))
+        return COMMAND_USAGE;
+    if (options.Report == nullptr) return UsageError(err, "show: --metar takes a REPORT");
+    if (std::strcmp(options.Report, "-") == 0) {
+        if (in == nullptr) return UsageError(err, "show: no standard input to read reports from");
+        return ShowReportsFromInput(*in, options.ElevationFeet, out, err);
+    }
+    WeatherBlock block;
+    if (!BlockOfReport(options.Report, options.ElevationFeet, &block, err)) return COMMAND_BAD_INPUT;
+    PrintWeatherLists(block, out);
+    return COMMAND_OK;
+}
+
+bool ReadTime(const char* text, MetarTime* time) {
+    if (std::strlen(text) != 6) return false;
+    int32_t day = 0, hour = 0, minute = 0;
+    char part[3] = {};
+    std::memcpy(part, text, 2);
+    if (!ReadWholeNumber(part, 1, 31, &day)) return false;
+    std::memcpy(part, text + 2, 2);
+    if (!ReadWholeNumber(part, 0, 23, &hour)) return false;
+    std::memcpy(part, text + 4, 2);
+    if (!ReadWholeNumber(part, 0, 59, &minute)) return false;
+    *time = {static_cast<uint8_t>(day), static_cast<uint8_t>(hour), static_cast<uint8_t>(minute)};
+    return true;
+}
+
+int RunMetar(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
+             const CommandInput*) {
+    MetarOptions options;
+    if (!ParseMetarOptions("metar", argc, argv, false, false, true, true, &options, err))
+        return COMMAND_USAGE;
+    if (options.File == nullptr) return UsageError(err, "metar: no FILE given");
+    MetarTime time = MetarTimeFromUnix(static_cast<int64_t>(std::time(nullptr)));
+    if (options.Time != nullptr && !ReadTime(options.Time, &time))
+        return UsageError(err, "metar: --time takes DDHHMM (day 01-31, hour 00-23, minute 00-59)");
+    WeatherBlock block;
+    WeatherFileSource source;
+    if (!OpenWeatherFile(options.File, CommandState.File, block, source, CommandState.Report)) {
+        PrintProblems(options.File, CommandState.Report, err);
+        return COMMAND_BAD_INPUT;
+    }
+    // A position or the global weather has no station to name: the report says ZZZZ.
+    if (source.Kind == WEATHER_SOURCE_LOCATION || source.Kind == WEATHER_SOURCE_GLOBAL)
+        std::memcpy(block.Bytes + OFS_ICAO, "GLOB", 4);
+    char report[METAR_TEXT_SIZE];
+    if (!MetarEncode(block, time, report, sizeof report)) {
+        Print(err, "%s: the weather does not fit a report\n", options.File);
+        return COMMAND_BAD_INPUT;
+    }
+    Print(out, "%s\n", report);
+    return COMMAND_OK;
+}
+
+int RunSave(int argc, const char* const* argv, const CommandStream&, const CommandStream& err,
+            const CommandInput*) {
+    MetarOptions options;
+    if (!ParseMetarOptions("save", argc, argv, true, true, false, false, &options, err)) return COMMAND_USAGE;
+    if (options.Report == nullptr || std::strcmp(options.Report, "-") == 0)
+        return UsageError(err, "save: --metar takes one REPORT");
+    if (options.Output == nullptr) return UsageError(err, "save: -o FILE is missing");
+    WeatherBlock block;
+    if (!BlockOfReport(options.Report, options.ElevationFeet, &block, err)) return COMMAND_BAD_INPUT;
+    WeatherFileSource source{};
+    source.Kind = WEATHER_SOURCE_STATION;
+    std::memcpy(source.Icao, block.Bytes + OFS_ICAO, 4);
+    char message[WEATHER_FILE_MESSAGE_SIZE];
+    if (!SaveWeatherFile(options.Output, block, source, WindowCellText, CommandState.File, message,
+                         sizeof message)) {
+        Print(err, "%s: %s\n", options.Output, message);
+        return COMMAND_BAD_INPUT;
+    }
+    return COMMAND_OK;
+}
+
+int RunShowAny(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
+               const CommandInput* in) {
+    for (int i = 0; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "--metar") == 0) return RunShowMetar(argc, argv, out, err, in);
+    return RunShow(argc, argv, out, err);
+}
+
+int RunCheckCommand(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
+                    const CommandInput*) {
+    return RunCheck(argc, argv, out, err);
+}
+
 // Sub-commands; each takes the arguments after its name.
 struct Command {
     const char* Name;
-    int (*Run)(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err);
+    int (*Run)(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
+               const CommandInput* in);
 };
 constexpr Command COMMANDS[] = {
-    {"show", RunShow},
-    {"check", RunCheck},
+    {"show", RunShowAny},
+    {"check", RunCheckCommand},
+    {"metar", RunMetar},
+    {"save", RunSave},
 };
 
 }  // namespace
@@ -203,7 +424,8 @@ void PrintWeatherLists(const WeatherBlock& block, const CommandStream& out) {
     }
 }
 
-int RunWeatherCommand(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err) {
+int RunWeatherCommand(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
+                      const CommandInput* in) {
     if (argc < 2) {
         Put(err, HELP);
         return COMMAND_USAGE;
@@ -222,7 +444,7 @@ int RunWeatherCommand(int argc, const char* const* argv, const CommandStream& ou
         return COMMAND_OK;
     }
     for (const Command& command : COMMANDS) {
-        if (std::strcmp(first, command.Name) == 0) return command.Run(argc - 2, argv + 2, out, err);
+        if (std::strcmp(first, command.Name) == 0) return command.Run(argc - 2, argv + 2, out, err, in);
     }
     if (first[0] == '-') return UsageError(err, "unknown option %s", first);
     return UsageError(err, "unknown command %s", first);

@@ -20,8 +20,17 @@ struct CommandStream {
     void* Context;
 };
 
-// argv[0] is the program's name, argv[1] the command or an option.
-int RunWeatherCommand(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err);
+// Where a command reads reports given as "-": stdin in the program, a string in the tests.
+// Read returns the bytes it put into buffer, 0 at the end.
+struct CommandInput {
+    size_t (*Read)(void* context, char* buffer, size_t size);
+    void* Context;
+};
+
+// argv[0] is the program's name, argv[1] the command or an option. in may be null when
+// nothing is to be read from standard input.
+int RunWeatherCommand(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
+                      const CommandInput* in = nullptr);
 
 // The window's text of one value, for the comments of a written weather file: the cell
 // of the list that shows the section, at that row and column.

@@ -175,6 +175,13 @@ bool MetresFor(uint16_t range, bool stepsOnly, uint32_t* metres) {
 // metre: whatever reads back as the same range. Beyond what either unit holds exactly,
 // 10 km or more, or the whole miles below.
 void PutVisibility(Writer& w, uint16_t range, bool miles) {
+    // Where metres are reported, 10 km or more is 9999 whatever the block holds beyond:
+    // a figure in miles would be no report of that region.
+    if (!miles && range >= MetarMetresToRange(10000)) {
+        Space(w);
+        Put(w, "9999");
+        return;
+    }
     uint32_t value = 0;
     const bool inMiles = MilesFor(range, &value);
     if (miles && inMiles) {
@@ -342,7 +349,7 @@ int MetarEncode(const WeatherBlock& block, const MetarTime& utc, char* out, size
         source[last--] = from;
     }
 
-    if (!miles && count == 0 && range == MetarMetresToRange(10000)) {
+    if (!miles && count == 0 && range >= MetarMetresToRange(10000)) {
         Space(w);
         Put(w, "CAVOK");
     } else {

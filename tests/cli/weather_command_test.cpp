@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,13 +35,29 @@ void Append(void* context, const char* text, size_t size) {
     static_cast<std::string*>(context)->append(text, size);
 }
 
-CommandRun Command(std::vector<std::string> arguments) {
+// What a command reads from standard input: the rest of a string.
+struct StringInput {
+    std::string Text;
+    size_t At = 0;
+};
+
+size_t ReadString(void* context, char* buffer, size_t size) {
+    auto* input = static_cast<StringInput*>(context);
+    const size_t n = std::min(size, input->Text.size() - input->At);
+    std::memcpy(buffer, input->Text.data() + input->At, n);
+    input->At += n;
+    return n;
+}
+
+CommandRun Command(std::vector<std::string> arguments, const std::string& input = "") {
     CommandRun run;
     std::vector<const char*> argv = {"nimbrel-weather"};
     for (const std::string& a : arguments) argv.push_back(a.c_str());
     const CommandStream out{Append, &run.Out};
     const CommandStream err{Append, &run.Err};
-    run.Status = RunWeatherCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+    StringInput in{input};
+    const CommandInput stdinput{ReadString, &in};
+    run.Status = RunWeatherCommand(static_cast<int>(argv.size()), argv.data(), out, err, &stdinput);
     return run;
 }
 
@@ -64,6 +81,69 @@ std::string TempFile(const std::string& name, const std::string& text) {
         std::fclose(file);
     }
     return path;
+}
+
+// ---- METAR -------------------------------------------------------------------------
+
+constexpr const char* FOG_REPORT = "LSZH 261250Z 00000KT 0150 FG VV001 05/05 Q1025";
+
+// The surface values are row 0 of the Visibility, Temperature and Winds lists, on calm
+// weather at the report's station and the elevation given.
+TEST(NimbrelWeatherMetar, ShowPrintsTheListsOfAReport) {
+    const CommandRun run = Command({"show", "--metar", FOG_REPORT, "--elevation-ft", "1417"});
+    EXPECT_EQ(run.Status, COMMAND_OK);
+    EXPECT_EQ(run.Err, "");
+    const std::string out = run.Out;
+    EXPECT_NE(out.find("Pressure\tQNH\tDrift\n0\t1025.0mb"), std::string::npos) << out;
+    EXPECT_NE(out.find("Visibility\tFrom\tTo\tRange\n0\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\t0.1sm (145m)\n"), std::string::npos) << out;  // 150 m at the surface
+    EXPECT_NE(out.find("Temperature\tAlt\tDay\tVar\tDew\n0\t1417ft\t5C (41F)\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\t5C (41F)\n\nCloud"), std::string::npos) << out;  // the dew point
+    EXPECT_NE(out.find("Winds\tTo\tSpeed\tDir\tGust\tTurb\tShear\tVar\tGap\n0\t"), std::string::npos);
+    EXPECT_NE(out.find("Station\tICAO\tLatitude\tLongitude\tAltitude\tDep Rwys\tArr Rwys\n0\tLSZH\t\t\t1417"),
+              std::string::npos)
+        << out;
+}
+
+TEST(NimbrelWeatherMetar, ReportsFromStandardInputOneALine) {
+    const CommandRun run = Command({"show", "--metar", "-"}, std::string(FOG_REPORT) +
+                                                                 "\r\n"
+                                                                 "EGLL 261250Z NIL\n"
+                                                                 "\n"
+                                                                 "KJFK 261251Z 31012KT 10SM SKC 20/05 A3001");
+    EXPECT_EQ(run.Status, COMMAND_BAD_INPUT);  // one report could not be read
+    std::vector<std::string> comments;
+    for (size_t at = 0; (at = run.Out.find("# ", at)) != std::string::npos; at++)
+        comments.push_back(run.Out.substr(at, run.Out.find('\n', at) - at));
+    EXPECT_EQ(comments, (std::vector<std::string>{std::string("# ") + FOG_REPORT, "# EGLL 261250Z NIL",
+                                                  "# KJFK 261251Z 31012KT 10SM SKC 20/05 A3001"}));
+    // Each report read is followed by its six lists; the one refused by its error.
+    size_t lists = 0;
+    for (size_t at = 0; (at = run.Out.find("\nStation\tICAO", at)) != std::string::npos; at++) lists++;
+    EXPECT_EQ(lists, 2u);
+    EXPECT_EQ(run.Err, "error: not a report that can be read: EGLL 261250Z NIL\n");
+}
+
+TEST(NimbrelWeatherMetar, SaveWritesTheReportsWeatherAndMetarReadsItBack) {
+    const std::string path = testing::TempDir() + "fog.nwx";
+    std::remove(path.c_str());
+    const CommandRun save = Command({"save", "--metar", FOG_REPORT, "--elevation-ft", "1417", "-o", path});
+    EXPECT_EQ(save.Status, COMMAND_OK) << save.Err;
+    // The file shows as the report does.
+    EXPECT_EQ(Command({"show", path}).Out,
+              Command({"show", "--metar", FOG_REPORT, "--elevation-ft", "1417"}).Out);
+    const CommandRun metar = Command({"metar", path, "--time", "261250"});
+    EXPECT_EQ(metar.Status, COMMAND_OK) << metar.Err;
+    EXPECT_EQ(metar.Out, "LSZH 261250Z 00000KT 0150 VV001 05/05 Q1025\n");
+}
+
+TEST(NimbrelWeatherMetar, AFileOfTheGlobalWeatherOrAPositionNamesNoStation) {
+    const CommandRun run =
+        Command({"metar", SourceDir() + "docs/examples/calm-and-clear.nwx", "--time", "010000"});
+    EXPECT_EQ(run.Status, COMMAND_OK) << run.Err;
+    EXPECT_EQ(run.Out.substr(0, 12), "ZZZZ 010000Z");
+    // Calm, clear and beyond 10 km where metres are reported.
+    EXPECT_NE(run.Out.find(" 00000KT CAVOK "), std::string::npos) << run.Out;
 }
 
 // ---- show -------------------------------------------------------------------------
@@ -201,10 +281,24 @@ TEST(NimbrelWeatherUsage, ExitStatusesAndMessages) {
         {{"--frob"}, COMMAND_USAGE, "", "nimbrel-weather: unknown option --frob" + tryHelp},
         {{"show"}, COMMAND_USAGE, "", "nimbrel-weather: show: no FILE given" + tryHelp},
         {{"show", FIXTURE, FIXTURE}, COMMAND_USAGE, "", "nimbrel-weather: show: takes one FILE" + tryHelp},
-        {{"show", "--metar", "EGLL"},
+        {{"show", "--metar", "EGLL"}, COMMAND_BAD_INPUT, "", "error: not a report that can be read: EGLL\n"},
+        {{"show", "--metar"},
          COMMAND_USAGE,
          "",
-         "nimbrel-weather: show: unknown option --metar" + tryHelp},
+         "nimbrel-weather: show: unexpected argument --metar" + tryHelp},
+        {{"show", "--metar", "EGLL 261250Z 00000KT CAVOK 15/10 Q1013", "--elevation-ft", "high"},
+         COMMAND_USAGE,
+         "",
+         "nimbrel-weather: show: --elevation-ft takes whole feet from -1500 to 30000" + tryHelp},
+        {{"metar"}, COMMAND_USAGE, "", "nimbrel-weather: metar: no FILE given" + tryHelp},
+        {{"metar", FIXTURE, "--time", "321200"},
+         COMMAND_USAGE,
+         "",
+         "nimbrel-weather: metar: --time takes DDHHMM (day 01-31, hour 00-23, minute 00-59)" + tryHelp},
+        {{"save", "--metar", "EGLL 261250Z 00000KT CAVOK 15/10 Q1013"},
+         COMMAND_USAGE,
+         "",
+         "nimbrel-weather: save: -o FILE is missing" + tryHelp},
         {{"check"}, COMMAND_USAGE, "", "nimbrel-weather: check: no FILE given" + tryHelp},
         {{"check", FIXTURE, "-q"}, COMMAND_USAGE, "", "nimbrel-weather: check: unknown option -q" + tryHelp},
         {{"check", "--", "-q"},

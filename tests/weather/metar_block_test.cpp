@@ -305,9 +305,18 @@ TEST_F(MetarBlockFixture, VisibilityForms) {
         const char* Metric;
         const char* Miles;
     } cases[] = {
-        {622, "CAVOK", "9999"}, {0, "0000", "0SM"},     {50, "0800", "1/2SM"},       {311, "5000", "5000"},
-        {559, "9000", "9000"},  {1000, "10SM", "10SM"}, {150, "1 1/2SM", "1 1/2SM"}, {6, "0100", "1/16SM"},
-        {437, "7030", "7030"},  {621, "9990", "9990"},  {1864, "9999", "18SM"},
+        {622, "CAVOK", "9999"},
+        {0, "0000", "0SM"},
+        {50, "0800", "1/2SM"},
+        {311, "5000", "5000"},
+        {559, "9000", "9000"},
+        {1000, "CAVOK", "10SM"},
+        {150, "1 1/2SM", "1 1/2SM"},
+        {6, "0100", "1/16SM"},
+        // Where metres are reported, 10 km or more is 9999 (here, with no cloud, CAVOK).
+        {437, "7030", "7030"},
+        {621, "9990", "9990"},
+        {1864, "CAVOK", "18SM"},
     };
     for (const Case& c : cases) {
         StoreU16(block.Bytes + OFS_BASE_VISIBILITY + VIS_RANGE, c.Range);

@@ -134,7 +134,7 @@ TEST_F(MetarCorpus, WhatTheEncoderWritesReadsBackToTheSameBlock) {
         "idempotence: %d reports, %d read back to the same block, %zu within the groups' resolution:\n",
         reports, exact, withinResolution.size());
     for (const std::string& raw : withinResolution) std::printf("  %s\n", raw.c_str());
-    EXPECT_LE(withinResolution.size(), 3u);
+    EXPECT_LE(withinResolution.size(), 5u);
 }
 
 }  // namespace
