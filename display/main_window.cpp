@@ -154,8 +154,9 @@ void EditListEntry(ListKind list, EditAction action) {
     const EditContext context{Shell.MainWindow, Shell.WeatherLists, &Exchange.CurrentBlock,
                               &Exchange.Request};
     const EditOutcome outcome = RunEditAction(context, Shell.CurrentList, action, row);
-    // Whatever was sent, the next refresh shows what the module now holds.
-    if (outcome.WroteBack || outcome.SourceChosen) Refresh.LastStamp = 0;
+    // Whatever was sent, the next refresh shows what the module now holds; after a
+    // discarded edit, what a simulator opened anew holds, whatever its stamp.
+    if (outcome.WroteBack || outcome.SourceChosen || outcome.Discarded) Refresh.LastStamp = 0;
     if (outcome.SourceChosen) Refresh.CurrentMode = outcome.NewMode;
     if (!Connection.AutoRefresh)
         PlatformStartTimer(Shell.MainWindow, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);

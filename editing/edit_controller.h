@@ -18,14 +18,18 @@ struct EditContext {
 };
 
 struct EditOutcome {
-    bool WroteBack;     // the block's body and the write-back command were queued and sent
-    bool SourceChosen;  // the Station dialog chose a new source: NewMode
-    WeatherMode NewMode;
+    bool WroteBack = false;     // the block's body and the write-back command were queued and sent
+    bool SourceChosen = false;  // the Station dialog chose a new source: NewMode
+    WeatherMode NewMode = MODE_NO_WEATHER;
+    // OK or Yes came, but the block was no longer one the edit may write (the link was
+    // dropped or opened anew meanwhile): nothing was changed or sent.
+    bool Discarded = false;
 };
 
 // Edit, Insert or Delete on row (the row the entry steps marked) of list: the dialog or
 // the confirmation, the change of the block, the write-back, and the closing exchange.
-// The caller holds Busy around it.
+// Only a dialog ended by its OK is applied, and only over the opening of the link the
+// action started on. The caller holds Busy around it.
 EditOutcome RunEditAction(const EditContext& context, ListKind list, EditAction action, int32_t row);
 
 // Whether action (Edit, Insert or Delete) acts in list while the window shows shownMode

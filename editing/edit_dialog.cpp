@@ -263,6 +263,7 @@ void AcceptEditDialog(DialogHandle dialog, EditSession& session) {
     std::memset(record, 0, EDIT_RECORD_SIZE);
     if (session.EditedList == LIST_STATION) {
         AcceptStation(dialog, session);
+        session.Accepted = true;
         return;
     }
     for (int i = 0; i < t->FieldCount; i++) {
@@ -279,6 +280,7 @@ void AcceptEditDialog(DialogHandle dialog, EditSession& session) {
         uint16_t gust = LoadU16(record + WND_GUST);
         if (gust > speed) StoreU16(record + WND_GUST, static_cast<uint16_t>(gust - speed));
     }
+    session.Accepted = true;
 }
 
 const DialogHooks EditDialogHooks = {

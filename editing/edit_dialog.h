@@ -26,6 +26,9 @@ struct EditSession {
     // prefills the fields), the one to send once accepted.
     StationRequest Request{};
     uint32_t PositionValid = 0;  // position bits the Station dialog's OK stored
+    // The dialog's OK read the fields. A dialog can end with the OK result without it (a
+    // WM_QUIT in its loop): then nothing above was read and nothing may be applied.
+    bool Accepted = false;
 };
 
 // Cells are read into buffers of this size; fields hold at most FIELD_TEXT_LIMIT characters.
@@ -52,7 +55,8 @@ void PrefillField(DialogHandle dialog, const EditSession& session, int32_t contr
 
 // The dialog's initialisation: caption, prefill on Edit, locks.
 void OpenEditDialog(DialogHandle dialog, EditSession& session);
-// OK: fills the EditRecord, or for the Station dialog the request and PositionValid.
+// OK: fills the EditRecord, or for the Station dialog the request and PositionValid, and
+// marks the session accepted.
 void AcceptEditDialog(DialogHandle dialog, EditSession& session);
 
 // The hooks of every edit dialog; their context is the EditSession.

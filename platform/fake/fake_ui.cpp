@@ -18,6 +18,7 @@ const FakeUi::Timer* FakeTimer(WindowHandle window, uint32_t id) {
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* title, uint32_t style) {
     Fake.MessageBoxes.push_back({owner, text ? text : "", title ? title : "", style});
+    if (Fake.WhileMessageBoxOpen) Fake.WhileMessageBoxOpen(Fake.WhileMessageBoxContext);
     return Fake.MessageBoxResult;
 }
 

@@ -40,6 +40,9 @@ struct FakeMenuItem {
 struct FakeUi {
     std::vector<FakeMessageBox> MessageBoxes;
     int MessageBoxResult = 1;  // IDOK
+    // Called while a box is open, as the ticks of a real box's nested loop would run.
+    void (*WhileMessageBoxOpen)(void* context) = nullptr;
+    void* WhileMessageBoxContext = nullptr;
     std::vector<uint32_t> Beeps;
     WindowHandle Focus = 0;
     std::vector<WindowHandle> FocusLog;
