@@ -26,7 +26,11 @@ struct LinkMark {
 
 LinkMark MarkLink() { return {Link.View != nullptr, Link.Openings}; }
 
-bool MayWriteBack(const LinkMark& mark) {
+// The block may be written: still editable as shown, over the link opening the action
+// started on.
+bool MayWriteBack(const EditContext& context, ListKind list, EditAction action, const LinkMark& mark) {
+    if (context.ShownMode == nullptr || !EditActionAllowed(list, action, *context.ShownMode, *context.Block))
+        return false;
     return mark.Open && Link.View != nullptr && Link.Openings == mark.Openings;
 }
 
@@ -52,7 +56,7 @@ void DeleteEntry(const EditContext& context, ListKind list, int32_t row, int32_t
                  const LinkMark& mark, EditOutcome& outcome) {
     if (!DeleteAllowed(*context.Block, list, row, rowCount)) return;
     if (!ConfirmDelete(context)) return;
-    if (!MayWriteBack(mark)) {
+    if (!MayWriteBack(context, list, ACTION_DELETE, mark)) {
         outcome.Discarded = true;
         return;
     }
@@ -78,7 +82,7 @@ void EditEntry(const EditContext& context, ListKind list, int32_t row, bool inse
         ChooseSource(context, session.Request, outcome);
         return;
     }
-    if (!MayWriteBack(mark)) {
+    if (!MayWriteBack(context, list, insert ? ACTION_INSERT : ACTION_EDIT, mark)) {
         outcome.Discarded = true;
         return;
     }

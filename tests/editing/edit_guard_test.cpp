@@ -1,6 +1,6 @@
 // What keeps an edit from writing a block it should not: a dialog that ended without its
-// OK, and a link that was dropped or reopened while the dialog or the confirmation box
-// was open.
+// OK, a link that was dropped or reopened while the dialog or the confirmation box was
+// open, and a block that stopped being editable meanwhile.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -235,6 +235,54 @@ const LinkCase LINK_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Link, EditAcrossLinkChangeTest, ::testing::ValuesIn(LINK_CASES),
                          [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.Name; });
+
+// The key found the block editable; whatever made it not editable while the dialog or
+// the box was open, the write-back judges it again and writes nothing.
+TEST_F(EditGuardTest, TheBlockShownIsJudgedAgainBeforeTheWriteBack) {
+    struct Case {
+        const char* Name;
+        EditAction Action;
+        int Row;
+        WeatherMode ShownAtTheEnd;
+        const char* Icao;
+    };
+    const Case cases[] = {
+        {"EditThenNoWeather", ACTION_EDIT, 0, MODE_NO_WEATHER, "GLOB"},
+        {"InsertThenNotConnected", ACTION_INSERT, 0, MODE_NOT_CONNECTED, "GLOB"},
+        {"DeleteThenTheAircraftAtAStation", ACTION_DELETE, 1, MODE_AIRCRAFT, "KSEA"},
+        {"EditThenLocation", ACTION_EDIT, 1, MODE_LOCATION, "EGLL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        FillSomeWeather();
+        std::memcpy(Exchange.CurrentBlock.Bytes + OFS_ICAO, c.Icao, 4);
+        FillListsFromBlock();
+        SelectRow(LIST_TEMPERATURE, c.Row);
+        Refresh.ShownMode = MODE_GLOBAL;
+        static WeatherMode shownAtTheEnd;
+        shownAtTheEnd = c.ShownAtTheEnd;
+        FakeDialog.Result = PLATFORM_DIALOG_OK;
+        FakeDialog.Typing = [](FakeDialogState& dialog, void*) {
+            Refresh.ShownMode = shownAtTheEnd;
+            dialog.Fields[IDC_TMP_DAY] = "21";
+        };
+        Fake.MessageBoxResult = PLATFORM_IDYES;
+        Fake.WhileMessageBoxOpen = [](void*) { Refresh.ShownMode = shownAtTheEnd; };
+        const WeatherBlock before = Exchange.CurrentBlock;
+        Refresh.LastStamp = 41;
+
+        EditListEntry(LIST_TEMPERATURE, c.Action);
+
+        EXPECT_EQ(c.Action == ACTION_DELETE ? 1u : 0u, Fake.MessageBoxes.size());
+        EXPECT_EQ(c.Action == ACTION_DELETE ? 0u : 1u, FakeDialog.Runs.size());
+        EXPECT_TRUE(SameBlock(before, Exchange.CurrentBlock));
+        EXPECT_TRUE(Writes.empty());
+        EXPECT_EQ(0u, Refresh.LastStamp);
+        EXPECT_FALSE(Shell.Busy);
+        TearDown();
+    }
+}
 
 // The same ticks without a change of link leave the edit alone.
 TEST_F(EditGuardTest, TicksWhileTheDialogIsOpenKeepTheWriteBack) {
