@@ -20,10 +20,10 @@ enum FieldLock : uint8_t {
 
 struct EditField {
     int32_t ControlId;
-    int32_t Column;   // list column the Edit prefill reads
-    uint32_t Offset;  // in the EditRecord
-    uint8_t Width;    // bytes: 2, or 1 for the one-byte record fields
-    int32_t Kind;     // a FieldKind
+    int32_t Column;        // list column the Edit prefill reads
+    uint32_t Offset;       // in the EditRecord
+    FieldStorage Storage;  // the record field's type: what a result is clamped to
+    int32_t Kind;          // a FieldKind
     FieldLock Lock;
 };
 
@@ -42,51 +42,52 @@ constexpr EditTemplate EDIT_TEMPLATES[LIST_COUNT] = {
     {"VISEDIT",
      "Visibility Layer",
      3,
-     {{IDC_VIS_LOWER_ALTITUDE, 1, VIS_LOWER_ALTITUDE, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_VIS_UPPER_ALTITUDE, 2, VIS_UPPER_ALTITUDE, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_VIS_RANGE, 3, VIS_RANGE, 2, FIELD_RANGE, LOCK_NEVER}},
+     {{IDC_VIS_LOWER_ALTITUDE, 1, VIS_LOWER_ALTITUDE, STORAGE_SIGNED16, FIELD_FEET, LOCK_NEVER},
+      {IDC_VIS_UPPER_ALTITUDE, 2, VIS_UPPER_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_NEVER},
+      {IDC_VIS_RANGE, 3, VIS_RANGE, STORAGE_UNSIGNED16, FIELD_RANGE, LOCK_NEVER}},
      {0, 1, 2}},
     {"PRSEDIT",
      "Pressure (QNH) Settings",
      2,
-     {{IDC_PRS_QNH, 1, PRS_QNH, 2, FIELD_QNH, LOCK_NEVER},
-      {IDC_PRS_DRIFT, 2, PRS_DRIFT, 2, FIELD_DRIFT, LOCK_NEVER}},
+     {{IDC_PRS_QNH, 1, PRS_QNH, STORAGE_UNSIGNED16, FIELD_QNH, LOCK_NEVER},
+      {IDC_PRS_DRIFT, 2, PRS_DRIFT, STORAGE_SIGNED16, FIELD_DRIFT, LOCK_NEVER}},
      {0, 1}},
     {"TMPEDIT",
      "Temperature Layer",
      4,
-     {{IDC_TMP_ALTITUDE, 1, TMP_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
-      {IDC_TMP_DAY, 2, TMP_DAY, 2, FIELD_TEMPERATURE, LOCK_NEVER},
-      {IDC_TMP_DAY_NIGHT_VARIATION, 3, TMP_DAY_NIGHT_VARIATION, 2, FIELD_TEMPERATURE_DIFF, LOCK_NEVER},
-      {IDC_TMP_DEW_POINT, 4, TMP_DEW_POINT, 2, FIELD_TEMPERATURE, LOCK_NEVER}},
+     {{IDC_TMP_ALTITUDE, 1, TMP_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_ON_EDIT},
+      {IDC_TMP_DAY, 2, TMP_DAY, STORAGE_SIGNED16, FIELD_TEMPERATURE, LOCK_NEVER},
+      {IDC_TMP_DAY_NIGHT_VARIATION, 3, TMP_DAY_NIGHT_VARIATION, STORAGE_SIGNED16, FIELD_TEMPERATURE_DIFF,
+       LOCK_NEVER},
+      {IDC_TMP_DEW_POINT, 4, TMP_DEW_POINT, STORAGE_SIGNED16, FIELD_TEMPERATURE, LOCK_NEVER}},
      {0, 1, 2, 3}},
     {"STNEDIT", "Station (blank=User, GLOB=Global)", 0, {}, {}},
     {"CLDEDIT",
      "Cloud Layer",
      11,
-     {{IDC_CLD_LOWER_ALTITUDE, 1, CLD_LOWER_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
-      {IDC_CLD_UPPER_ALTITUDE, 2, CLD_UPPER_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
-      {IDC_CLD_DEVIATION, 3, CLD_DEVIATION, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_CLD_COVER, 4, CLD_COVER, 1, FieldClampedTo(8), LOCK_NEVER},
-      {IDC_CLD_TYPE, 5, CLD_TYPE, 1, FieldClampedTo(10), LOCK_NEVER},
-      {IDC_CLD_TURBULENCE, 6, CLD_TURBULENCE, 1, FieldClampedTo(4), LOCK_NEVER},
-      {IDC_CLD_ICING, 7, CLD_ICING, 1, FieldClampedTo(4), LOCK_NEVER},
-      {IDC_CLD_PRECIP_TYPE, 8, CLD_PRECIP_TYPE, 1, FIELD_PRECIPITATION, LOCK_NEVER},
-      {IDC_CLD_PRECIP_RATE, 9, CLD_PRECIP_RATE, 1, FieldClampedTo(5), LOCK_NEVER},
-      {IDC_CLD_PRECIP_BASE, 10, CLD_PRECIP_BASE, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_CLD_TOP_SHAPE, 11, CLD_TOP_SHAPE, 1, FieldClampedTo(10), LOCK_NEVER}},
+     {{IDC_CLD_LOWER_ALTITUDE, 1, CLD_LOWER_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_ON_EDIT},
+      {IDC_CLD_UPPER_ALTITUDE, 2, CLD_UPPER_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_ON_EDIT},
+      {IDC_CLD_DEVIATION, 3, CLD_DEVIATION, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_NEVER},
+      {IDC_CLD_COVER, 4, CLD_COVER, STORAGE_BYTE, FieldClampedTo(8), LOCK_NEVER},
+      {IDC_CLD_TYPE, 5, CLD_TYPE, STORAGE_BYTE, FieldClampedTo(10), LOCK_NEVER},
+      {IDC_CLD_TURBULENCE, 6, CLD_TURBULENCE, STORAGE_BYTE, FieldClampedTo(4), LOCK_NEVER},
+      {IDC_CLD_ICING, 7, CLD_ICING, STORAGE_BYTE, FieldClampedTo(4), LOCK_NEVER},
+      {IDC_CLD_PRECIP_TYPE, 8, CLD_PRECIP_TYPE, STORAGE_BYTE, FIELD_PRECIPITATION, LOCK_NEVER},
+      {IDC_CLD_PRECIP_RATE, 9, CLD_PRECIP_RATE, STORAGE_BYTE, FieldClampedTo(5), LOCK_NEVER},
+      {IDC_CLD_PRECIP_BASE, 10, CLD_PRECIP_BASE, STORAGE_SIGNED16, FIELD_FEET, LOCK_NEVER},
+      {IDC_CLD_TOP_SHAPE, 11, CLD_TOP_SHAPE, STORAGE_BYTE, FieldClampedTo(10), LOCK_NEVER}},
      {1, 0, 2, 3, 4, 5, 6, 9, 7, 8, 10}},
     {"WNDEDIT",
      "Wind Layer",
      8,
-     {{IDC_WND_UPPER_ALTITUDE, 1, WND_UPPER_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
-      {IDC_WND_SPEED, 2, WND_SPEED, 2, FIELD_INTEGER, LOCK_NEVER},
-      {IDC_WND_DIRECTION, 3, WND_DIRECTION, 2, FIELD_DIRECTION, LOCK_NEVER},
-      {IDC_WND_GUST, 4, WND_GUST, 2, FIELD_INTEGER, LOCK_NEVER},
-      {IDC_WND_TURBULENCE, 5, WND_TURBULENCE, 1, FieldClampedTo(4), LOCK_NEVER},
-      {IDC_WND_SHEAR, 6, WND_SHEAR, 1, FieldClampedTo(3), LOCK_NEVER},
-      {IDC_WND_VARIANCE, 7, WND_VARIANCE, 2, FIELD_DIRECTION, LOCK_NEVER},
-      {IDC_WND_GAP_ABOVE, 8, WND_GAP_ABOVE, 2, FIELD_FEET, LOCK_BELOW_FIRST_ROW}},
+     {{IDC_WND_UPPER_ALTITUDE, 1, WND_UPPER_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_ON_EDIT},
+      {IDC_WND_SPEED, 2, WND_SPEED, STORAGE_UNSIGNED16, FIELD_INTEGER, LOCK_NEVER},
+      {IDC_WND_DIRECTION, 3, WND_DIRECTION, STORAGE_UNSIGNED16, FIELD_DIRECTION, LOCK_NEVER},
+      {IDC_WND_GUST, 4, WND_GUST, STORAGE_UNSIGNED16, FIELD_INTEGER, LOCK_NEVER},
+      {IDC_WND_TURBULENCE, 5, WND_TURBULENCE, STORAGE_BYTE, FieldClampedTo(4), LOCK_NEVER},
+      {IDC_WND_SHEAR, 6, WND_SHEAR, STORAGE_BYTE, FieldClampedTo(3), LOCK_NEVER},
+      {IDC_WND_VARIANCE, 7, WND_VARIANCE, STORAGE_UNSIGNED16, FIELD_DIRECTION, LOCK_NEVER},
+      {IDC_WND_GAP_ABOVE, 8, WND_GAP_ABOVE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_BELOW_FIRST_ROW}},
      {0, 1, 3, 2, 4, 5, 6, 7}},
 };
 
@@ -268,11 +269,9 @@ void AcceptEditDialog(DialogHandle dialog, EditSession& session) {
     }
     for (int i = 0; i < t->FieldCount; i++) {
         const EditField& field = t->Fields[t->ReadOrder[i]];
-        uint8_t* destination = record + field.Offset;
-        if (field.Width == 1)
-            ParseFieldByte(dialog, field.ControlId, destination, field.Kind);
-        else
-            ParseField(dialog, field.ControlId, destination, field.Kind);
+        char text[FIELD_TEXT_LIMIT + 1];
+        FetchFieldText(dialog, field.ControlId, text);
+        StoreFieldText(text, field.Kind, field.Storage, record + field.Offset);
     }
     if (session.EditedList == LIST_WINDS) {
         // The list shows a gust as speed plus excess; the block keeps only the excess.
