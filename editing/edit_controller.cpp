@@ -68,11 +68,7 @@ void DeleteEntry(const EditContext& context, ListKind list, int32_t row, int32_t
 void EditEntry(const EditContext& context, ListKind list, int32_t row, bool insert, const LinkMark& mark,
                EditOutcome& outcome) {
     EditSession session;
-    session.EditedList = list;
-    session.EditedRow = row;
-    session.InsertFlag = insert;
-    session.ListWindow = context.Lists[list];
-    session.Request = *context.Request;
+    BeginEditSession(session, list, row, insert, context.Lists[list], *context.Block, *context.Request);
     int result = PlatformRunDialog(EditTemplateName(list), context.Owner, DialogPlaceBy(context, list),
                                    EditDialogHooks, &session);
     // Only the OK reads the fields. A dialog that could not be shown, or whose loop ended

@@ -27,7 +27,7 @@ struct EditField {
     FieldLock Lock;
 };
 
-constexpr int MAX_DIALOG_FIELDS = 11;
+constexpr int MAX_DIALOG_FIELDS = EDIT_MAX_FIELDS;
 
 struct EditTemplate {
     const char* Name;
@@ -118,15 +118,38 @@ void PrefillIdentifier(const char* cell, char* out, size_t outSize) {
     CopyCut(cell + start, end - start, out, outSize);
 }
 
-void PrefillPositions(DialogHandle dialog, const StationRequest& request) {
-    char latitude[32] = "";
-    char longitude[32] = "";
+void PrefillPositions(DialogHandle dialog, EditSession& session) {
+    char* latitude = session.PrefillTexts[STATION_LATITUDE_PREFILL];
+    char* longitude = session.PrefillTexts[STATION_LONGITUDE_PREFILL];
+    latitude[0] = 0;
+    longitude[0] = 0;
+    const StationRequest& request = session.Request;
     if (IcaoIsFourSpaces(request.Bytes + SRQ_ICAO)) {
-        FormatPositionField(LoadF64(request.Bytes + SRQ_LATITUDE), true, latitude, sizeof latitude);
-        FormatPositionField(LoadF64(request.Bytes + SRQ_LONGITUDE), false, longitude, sizeof longitude);
+        FormatPositionField(LoadF64(request.Bytes + SRQ_LATITUDE), true, latitude, PREFILL_CELL_SIZE);
+        FormatPositionField(LoadF64(request.Bytes + SRQ_LONGITUDE), false, longitude, PREFILL_CELL_SIZE);
     }
     PlatformSetFieldText(dialog, IDC_STN_LATITUDE, latitude);
     PlatformSetFieldText(dialog, IDC_STN_LONGITUDE, longitude);
+}
+
+// A field still showing its prefill was left alone: OK keeps what it was shown from.
+bool LeftAsPrefilled(const EditSession& session, int prefillIndex, const char* text) {
+    return session.Prefilled && prefillIndex >= 0 && prefillIndex < EDIT_MAX_FIELDS &&
+           std::strcmp(text, session.PrefillTexts[prefillIndex]) == 0;
+}
+
+// The position of the request in force, kept when its field still shows it: the field
+// rounds it to a hundredth of a minute. Only a position that reads as one is kept.
+uint32_t ReadPosition(DialogHandle dialog, const EditSession& session, bool latitude, double* position) {
+    const int32_t controlId = latitude ? IDC_STN_LATITUDE : IDC_STN_LONGITUDE;
+    const int32_t kind = latitude ? FIELD_LATITUDE : FIELD_LONGITUDE;
+    const int prefillIndex = latitude ? STATION_LATITUDE_PREFILL : STATION_LONGITUDE_PREFILL;
+    char text[FIELD_TEXT_LIMIT + 1];
+    FetchFieldText(dialog, controlId, text);
+    if (text[0] != 0 && PositionOnTheGlobe(*position, latitude) &&
+        LeftAsPrefilled(session, prefillIndex, text))
+        return latitude ? POSITION_LATITUDE_BIT : POSITION_LONGITUDE_BIT;
+    return ParseFieldText(text, kind, nullptr, position);
 }
 
 bool FieldLocked(const EditField& field, const EditSession& session) {
@@ -153,8 +176,8 @@ void AcceptStation(DialogHandle dialog, EditSession& session) {
     session.PositionValid = 0;
     double latitude = LoadF64(request.Bytes + SRQ_LATITUDE);
     double longitude = LoadF64(request.Bytes + SRQ_LONGITUDE);
-    session.PositionValid |= ParseField(dialog, IDC_STN_LATITUDE, &latitude, FIELD_LATITUDE);
-    session.PositionValid |= ParseField(dialog, IDC_STN_LONGITUDE, &longitude, FIELD_LONGITUDE);
+    session.PositionValid |= ReadPosition(dialog, session, true, &latitude);
+    session.PositionValid |= ReadPosition(dialog, session, false, &longitude);
     if (session.PositionValid == POSITION_BOTH_BITS) {
         std::memset(icao, ' ', ICAO_SIZE);
     } else {
@@ -166,6 +189,17 @@ void AcceptStation(DialogHandle dialog, EditSession& session) {
 }
 
 }  // namespace
+
+void BeginEditSession(EditSession& session, ListKind list, int32_t row, bool insert, WindowHandle listWindow,
+                      const WeatherBlock& block, const StationRequest& request) {
+    session = EditSession{};
+    session.EditedList = list;
+    session.EditedRow = row;
+    session.InsertFlag = insert;
+    session.ListWindow = listWindow;
+    session.Request = request;
+    if (!insert) session.HasStoredRecord = CopyLayer(block, list, row, session.StoredRecord);
+}
 
 const char* EditTemplateName(ListKind list) {
     const EditTemplate* t = TemplateOf(list);
@@ -229,13 +263,15 @@ void FormatPositionField(double degrees, bool latitude, char* out, size_t outSiz
                   minutes);
 }
 
-void PrefillField(DialogHandle dialog, const EditSession& session, int32_t controlId, int32_t column) {
+void PrefillField(DialogHandle dialog, const EditSession& session, int32_t controlId, int32_t column,
+                  char* shown, size_t shownSize) {
     char cell[PREFILL_CELL_SIZE] = "";
     if (session.ListWindow != 0)
         PlatformListCellText(session.ListWindow, session.EditedRow, column, cell, sizeof cell);
     char text[PREFILL_CELL_SIZE];
     PrefillText(session.EditedList, column, cell, text, sizeof text);
     PlatformSetFieldText(dialog, controlId, text);
+    if (shown != nullptr) CopyCut(text, std::strlen(text), shown, shownSize);
 }
 
 void OpenEditDialog(DialogHandle dialog, EditSession& session) {
@@ -248,10 +284,12 @@ void OpenEditDialog(DialogHandle dialog, EditSession& session) {
     if (!session.InsertFlag) {
         if (session.EditedList == LIST_STATION) {
             PrefillField(dialog, session, IDC_STN_ICAO, STATION_ICAO_COLUMN);
-            PrefillPositions(dialog, session.Request);
+            PrefillPositions(dialog, session);
         }
         for (int i = 0; i < t->FieldCount; i++)
-            PrefillField(dialog, session, t->Fields[i].ControlId, t->Fields[i].Column);
+            PrefillField(dialog, session, t->Fields[i].ControlId, t->Fields[i].Column,
+                         session.PrefillTexts[i], sizeof session.PrefillTexts[i]);
+        session.Prefilled = true;
     }
     for (int i = 0; i < t->FieldCount; i++)
         if (FieldLocked(t->Fields[i], session)) PlatformLockField(dialog, t->Fields[i].ControlId);
@@ -267,14 +305,25 @@ void AcceptEditDialog(DialogHandle dialog, EditSession& session) {
         session.Accepted = true;
         return;
     }
+    bool gustRead = false;
     for (int i = 0; i < t->FieldCount; i++) {
-        const EditField& field = t->Fields[t->ReadOrder[i]];
+        const int index = t->ReadOrder[i];
+        const EditField& field = t->Fields[index];
         char text[FIELD_TEXT_LIMIT + 1];
         FetchFieldText(dialog, field.ControlId, text);
+        if (session.HasStoredRecord && LeftAsPrefilled(session, index, text)) {
+            // The cell rounded the stored value (a tenth of a mile or millibar, whole feet
+            // or degrees): reading its text back would change what the user left alone.
+            std::memcpy(record + field.Offset, session.StoredRecord + field.Offset,
+                        StorageWidth(field.Storage));
+            continue;
+        }
         StoreFieldText(text, field.Kind, field.Storage, record + field.Offset);
+        if (field.ControlId == IDC_WND_GUST) gustRead = true;
     }
-    if (session.EditedList == LIST_WINDS) {
-        // The list shows a gust as speed plus excess; the block keeps only the excess.
+    if (session.EditedList == LIST_WINDS && gustRead) {
+        // The list shows a gust as speed plus excess; the block keeps only the excess. A
+        // gust left alone is the stored one, excess or not.
         uint16_t speed = LoadU16(record + WND_SPEED);
         uint16_t gust = LoadU16(record + WND_GUST);
         if (gust > speed) StoreU16(record + WND_GUST, static_cast<uint16_t>(gust - speed));

@@ -196,17 +196,19 @@ FieldValue EvaluatePosition(const FieldText& field, bool latitude) {
 
     double value = minutes * DEGREES_PER_MINUTE + degrees;
     if (negative) value = -value;
-    // Negative minutes pass and reduce the value, but never off the globe. A longitude
-    // keeps the minutes of its last degree ('E180 30'); nothing reaches past them.
-    bool onTheGlobe = latitude ? value >= -LATITUDE_LIMIT && value <= LATITUDE_LIMIT
-                               : value > -LONGITUDE_BEYOND && value < LONGITUDE_BEYOND;
-    if (!onTheGlobe) return nothing;
+    // Negative minutes pass and reduce the value, but never off the globe.
+    if (!PositionOnTheGlobe(value, latitude)) return nothing;
     return {FIELD_STORE_POSITION, 0, value};
 }
 
 FieldValue Word(int32_t value) { return {FIELD_STORE_WORD, value, 0.0}; }
 
 }  // namespace
+
+bool PositionOnTheGlobe(double degrees, bool latitude) {
+    if (latitude) return degrees >= -LATITUDE_LIMIT && degrees <= LATITUDE_LIMIT;
+    return degrees > -LONGITUDE_BEYOND && degrees < LONGITUDE_BEYOND;
+}
 
 FieldValue EvaluateFieldText(const char* text, int32_t kind) {
     FieldText field = CopyFieldText(text);

@@ -45,6 +45,10 @@ struct FieldValue {
 // The conversion alone: no state is read or written.
 FieldValue EvaluateFieldText(const char* text, int32_t kind);
 
+// Whether degrees lie where a latitude (-90..90) or longitude may: a longitude keeps the
+// minutes of its last degree ('E180 59.99'), nothing beyond them.
+bool PositionOnTheGlobe(double degrees, bool latitude);
+
 // What a record field can hold. A result beyond it is stored as the nearest value the
 // field holds, never wrapped into it.
 enum FieldStorage : uint8_t {
