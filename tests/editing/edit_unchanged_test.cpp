@@ -280,6 +280,44 @@ TEST_F(EditUnchangedTest, AnUnchangedPositionKeepsTheRequestBitForBit) {
     EXPECT_EQ(20.0, LoadF64(session.Request.Bytes + SRQ_LONGITUDE));
 }
 
+// The stored entry an Edit starts from: the bytes ReplaceLayer would overwrite, none for
+// a row that holds no entry.
+TEST(CopyLayerTest, CopiesTheEntryOfARowThatHoldsOne) {
+    WeatherBlock block{};
+    for (uint32_t i = 0; i < WEATHER_BLOCK_SIZE; i++) block.Bytes[i] = static_cast<uint8_t>(i * 13 + 1);
+    StoreI32(block.Bytes + OFS_UPPER_VISIBILITY_COUNT, 2);
+    StoreI32(block.Bytes + OFS_TEMPERATURE_COUNT, 3);
+    StoreI32(block.Bytes + OFS_CLOUD_COUNT, 99);  // beyond the capacity: counts as 16
+    StoreI32(block.Bytes + OFS_WIND_COUNT, -1);
+    struct Case {
+        ListKind List;
+        int32_t Row;
+        const uint8_t* Entry;  // null: no entry
+        uint32_t Size;
+    };
+    const Case cases[] = {
+        {LIST_VISIBILITY, 0, block.Bytes + OFS_BASE_VISIBILITY, 8},
+        {LIST_VISIBILITY, 2, UpperVisibilityAt(block, 1), 8},
+        {LIST_VISIBILITY, 3, nullptr, 0},
+        {LIST_PRESSURE, 0, block.Bytes + OFS_PRESSURE, 4},
+        {LIST_TEMPERATURE, 2, TemperatureAt(block, 2), 8},
+        {LIST_TEMPERATURE, 3, nullptr, 0},
+        {LIST_CLOUD, 15, CloudAt(block, 15), 16},
+        {LIST_CLOUD, 16, nullptr, 0},
+        {LIST_WINDS, 0, nullptr, 0},
+        {LIST_STATION, 0, nullptr, 0},
+        {LIST_TEMPERATURE, -1, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << c.List << " row " << c.Row);
+        uint8_t record[EDIT_RECORD_SIZE];
+        std::memset(record, 0xEE, sizeof record);
+        EXPECT_EQ(c.Entry != nullptr, CopyLayer(block, c.List, c.Row, record));
+        for (uint32_t i = 0; i < EDIT_RECORD_SIZE; i++)
+            EXPECT_EQ(i < c.Size ? c.Entry[i] : 0, record[i]) << "byte " << i;
+    }
+}
+
 // Through the controller: an unchanged Edit writes back the block exactly as it was read.
 TEST_F(EditUnchangedTest, AnUnchangedEditWritesBackTheBlockAsRead) {
     SetCount(OFS_UPPER_VISIBILITY_COUNT, 1);
