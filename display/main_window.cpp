@@ -23,6 +23,9 @@ void SendCommand(void (*send)()) {
     if (Shell.Busy) return;
     Shell.Busy = true;
     Refresh.LastStamp = 0;
+    // The module's weather changes under the block shown: writing that block back would
+    // undo the command. Nothing is editable until the next refresh reads the result.
+    Refresh.ShownMode = MODE_NO_WEATHER;
     send();
     Shell.Busy = false;
 }
@@ -143,7 +146,9 @@ void MainWindowListKey(WindowHandle sender, int32_t virtualKey) {
     }
     EditAction action = ActionOfKey(virtualKey);
     if (action == ACTION_NONE) return;
-    if (EditActionAllowed(kind, action, Refresh.CurrentMode, Exchange.CurrentBlock))
+    // CurrentMode may already name a source chosen since the last refresh; the block in
+    // memory is the one that refresh read.
+    if (EditActionAllowed(kind, action, Refresh.ShownMode, Exchange.CurrentBlock))
         EditListEntry(kind, action);
 }
 
@@ -152,12 +157,17 @@ void EditListEntry(ListKind list, EditAction action) {
     if (row < 0 || action == ACTION_SELECT) return;
 
     Shell.Busy = true;
-    const EditContext context{Shell.MainWindow, Shell.WeatherLists, &Exchange.CurrentBlock,
-                              &Exchange.Request};
+    const EditContext context{Shell.MainWindow, Shell.WeatherLists, &Exchange.CurrentBlock, &Exchange.Request,
+                              &Refresh.ShownMode};
     const EditOutcome outcome = RunEditAction(context, Shell.CurrentList, action, row);
-    // Whatever was sent, the next refresh shows what the module now holds.
-    if (outcome.WroteBack || outcome.SourceChosen) Refresh.LastStamp = 0;
-    if (outcome.SourceChosen) Refresh.CurrentMode = outcome.NewMode;
+    // Whatever was sent, the next refresh shows what the module now holds; after a
+    // discarded edit, what a simulator opened anew holds, whatever its stamp.
+    if (outcome.WroteBack || outcome.SourceChosen || outcome.Discarded) Refresh.LastStamp = 0;
+    if (outcome.SourceChosen) {
+        // The next refresh reads the new source; the block in memory is still the old one's.
+        Refresh.CurrentMode = outcome.NewMode;
+        Refresh.ShownMode = MODE_NO_WEATHER;
+    }
     if (!Connection.AutoRefresh)
         PlatformStartTimer(Shell.MainWindow, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);
     Shell.Busy = false;

@@ -116,6 +116,7 @@ int RefreshWeather() {
     Refresh.CurrentMode = !connected   ? MODE_NOT_CONNECTED
                           : stamp == 0 ? MODE_NO_WEATHER
                                        : Exchange.SourceMode;
+    Refresh.ShownMode = Refresh.CurrentMode;
     UpdateTitle();
     // After a not-connected rebuild the lists hold only row 0: the first connected
     // refresh rebuilds them whatever the stamp says.

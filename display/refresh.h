@@ -13,7 +13,12 @@ constexpr size_t TITLE_CAPACITY = 128;
 
 // What the window shows; `Refresh = RefreshState{}` is the state at start.
 struct RefreshState {
-    WeatherMode CurrentMode = MODE_NOT_CONNECTED;         // what the window shows
+    WeatherMode CurrentMode = MODE_NOT_CONNECTED;  // what the window shows
+    // The mode the last refresh decided for the block it read, which the lists show: the
+    // keys and the write-back judge by it whether that block may be changed. CurrentMode
+    // may name a source chosen since; until a refresh reads it (and after a command that
+    // changed the module's weather) this is MODE_NO_WEATHER: nothing shown may be edited.
+    WeatherMode ShownMode = MODE_NOT_CONNECTED;
     uint32_t LastStamp = 0;                               // TimeStamp of the block last shown; 0 = show anew
     WeatherBlock PreviousBlock{};                         // the block last shown
     uint8_t PreviousRunwayCodes[RUNWAY_CODES_SIZE] = {};  // its runway codes

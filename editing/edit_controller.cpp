@@ -15,6 +15,25 @@ WindowHandle DialogPlaceBy(const EditContext& context, ListKind list) {
     return context.Owner;
 }
 
+// The opening of the link an action started on. The dialog and the box run nested loops
+// in which ticks may drop the link and open it anew, to a restarted simulator perhaps;
+// the block in memory is then the old simulator's, and writing it would replace the new
+// one's weather.
+struct LinkMark {
+    bool Open;
+    uint32_t Openings;
+};
+
+LinkMark MarkLink() { return {Link.View != nullptr, Link.Openings}; }
+
+// The block may be written: still editable as shown, over the link opening the action
+// started on.
+bool MayWriteBack(const EditContext& context, ListKind list, EditAction action, const LinkMark& mark) {
+    if (context.ShownMode == nullptr || !EditActionAllowed(list, action, *context.ShownMode, *context.Block))
+        return false;
+    return mark.Open && Link.View != nullptr && Link.Openings == mark.Openings;
+}
+
 bool ConfirmDelete(const EditContext& context) {
     return PlatformMessageBox(context.Owner, "Delete selected entry?", "Confirm delete!",
                               PLATFORM_MB_YESNO | PLATFORM_MB_ICONQUESTION) == PLATFORM_IDYES;
@@ -34,27 +53,33 @@ void ChooseSource(const EditContext& context, const StationRequest& accepted, Ed
 }
 
 void DeleteEntry(const EditContext& context, ListKind list, int32_t row, int32_t rowCount,
-                 EditOutcome& outcome) {
+                 const LinkMark& mark, EditOutcome& outcome) {
     if (!DeleteAllowed(*context.Block, list, row, rowCount)) return;
     if (!ConfirmDelete(context)) return;
+    if (!MayWriteBack(context, list, ACTION_DELETE, mark)) {
+        outcome.Discarded = true;
+        return;
+    }
     DeleteLayer(*context.Block, list, row);
     QueueWriteBack(*context.Block);
     outcome.WroteBack = true;
 }
 
-void EditEntry(const EditContext& context, ListKind list, int32_t row, bool insert, EditOutcome& outcome) {
+void EditEntry(const EditContext& context, ListKind list, int32_t row, bool insert, const LinkMark& mark,
+               EditOutcome& outcome) {
     EditSession session;
-    session.EditedList = list;
-    session.EditedRow = row;
-    session.InsertFlag = insert;
-    session.ListWindow = context.Lists[list];
-    session.Request = *context.Request;
+    BeginEditSession(session, list, row, insert, context.Lists[list], *context.Block, *context.Request);
     int result = PlatformRunDialog(EditTemplateName(list), context.Owner, DialogPlaceBy(context, list),
                                    EditDialogHooks, &session);
-    // A dialog that could not be shown read nothing: there is nothing to apply.
-    if (result != PLATFORM_DIALOG_OK) return;
+    // Only the OK reads the fields. A dialog that could not be shown, or whose loop ended
+    // otherwise (a WM_QUIT ends it with the OK result), read nothing: nothing to apply.
+    if (result != PLATFORM_DIALOG_OK || !session.Accepted) return;
     if (list == LIST_STATION) {
         ChooseSource(context, session.Request, outcome);
+        return;
+    }
+    if (!MayWriteBack(context, list, insert ? ACTION_INSERT : ACTION_EDIT, mark)) {
+        outcome.Discarded = true;
         return;
     }
     if (insert)
@@ -69,25 +94,27 @@ void EditEntry(const EditContext& context, ListKind list, int32_t row, bool inse
 }  // namespace
 
 EditOutcome RunEditAction(const EditContext& context, ListKind list, EditAction action, int32_t row) {
-    EditOutcome outcome{false, false, MODE_NO_WEATHER};
+    EditOutcome outcome;
+    const LinkMark mark = MarkLink();
     if (IsListKind(list)) {
         int32_t rowCount = PlatformListRowCount(context.Lists[list]);
         switch (action) {
             case ACTION_EDIT:
-                EditEntry(context, list, row, false, outcome);
+                EditEntry(context, list, row, false, mark, outcome);
                 break;
             case ACTION_INSERT:
                 // The Pressure list has its one record only: an insertion there is an edit.
-                EditEntry(context, list, row, list != LIST_PRESSURE, outcome);
+                EditEntry(context, list, row, list != LIST_PRESSURE, mark, outcome);
                 break;
             case ACTION_DELETE:
-                DeleteEntry(context, list, row, rowCount, outcome);
+                DeleteEntry(context, list, row, rowCount, mark, outcome);
                 break;
             default:
                 break;
         }
     }
-    // The closing exchange runs whatever happened: an empty batch when nothing was queued.
+    // The closing exchange runs whatever happened: an empty batch when nothing was queued,
+    // harmless also to a simulator the link was opened to meanwhile.
     LinkProcess();
     return outcome;
 }

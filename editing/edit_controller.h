@@ -15,23 +15,31 @@ struct EditContext {
     const WindowHandle* Lists;  // the six list windows, by ListKind
     WeatherBlock* Block;        // the block shown: changed in place and written back
     StationRequest* Request;    // the request in force: replaced by an accepted Station dialog
+    // The mode shown with Block, read again before the write-back: the block may stop
+    // being editable while the dialog or the box is open.
+    const WeatherMode* ShownMode;
 };
 
 struct EditOutcome {
-    bool WroteBack;     // the block's body and the write-back command were queued and sent
-    bool SourceChosen;  // the Station dialog chose a new source: NewMode
-    WeatherMode NewMode;
+    bool WroteBack = false;     // the block's body and the write-back command were queued and sent
+    bool SourceChosen = false;  // the Station dialog chose a new source: NewMode
+    WeatherMode NewMode = MODE_NO_WEATHER;
+    // OK or Yes came, but the block was no longer one the edit may write (the link was
+    // dropped or opened anew meanwhile, or the block shown is not editable any more):
+    // nothing was changed or sent.
+    bool Discarded = false;
 };
 
 // Edit, Insert or Delete on row (the row the entry steps marked) of list: the dialog or
 // the confirmation, the change of the block, the write-back, and the closing exchange.
-// The caller holds Busy around it.
+// Only a dialog ended by its OK is applied, only to a block still editable, and only over
+// the opening of the link the action started on. The caller holds Busy around it.
 EditOutcome RunEditAction(const EditContext& context, ListKind list, EditAction action, int32_t row);
 
-// Whether action (Edit, Insert or Delete) acts in list while the window shows shownMode
-// with block: the Station dialog opens in every mode; the weather can be changed for a
-// station, for the global weather, and at the aircraft while the global weather is in
-// force there.
+// Whether action (Edit, Insert or Delete) acts in list while the window shows block, for
+// which the last refresh decided shownMode: the Station dialog opens in every mode; the
+// weather can be changed for a station, for the global weather, and at the aircraft while
+// the global weather is in force there.
 bool EditActionAllowed(ListKind list, EditAction action, WeatherMode shownMode, const WeatherBlock& block);
 
 // The two commands' exchanges: queue the sequence and send it. The caller holds Busy.

@@ -20,14 +20,14 @@ enum FieldLock : uint8_t {
 
 struct EditField {
     int32_t ControlId;
-    int32_t Column;   // list column the Edit prefill reads
-    uint32_t Offset;  // in the EditRecord
-    uint8_t Width;    // bytes: 2, or 1 for the one-byte record fields
-    int32_t Kind;     // a FieldKind
+    int32_t Column;        // list column the Edit prefill reads
+    uint32_t Offset;       // in the EditRecord
+    FieldStorage Storage;  // the record field's type: what a result is clamped to
+    int32_t Kind;          // a FieldKind
     FieldLock Lock;
 };
 
-constexpr int MAX_DIALOG_FIELDS = 11;
+constexpr int MAX_DIALOG_FIELDS = EDIT_MAX_FIELDS;
 
 struct EditTemplate {
     const char* Name;
@@ -42,51 +42,52 @@ constexpr EditTemplate EDIT_TEMPLATES[LIST_COUNT] = {
     {"VISEDIT",
      "Visibility Layer",
      3,
-     {{IDC_VIS_LOWER_ALTITUDE, 1, VIS_LOWER_ALTITUDE, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_VIS_UPPER_ALTITUDE, 2, VIS_UPPER_ALTITUDE, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_VIS_RANGE, 3, VIS_RANGE, 2, FIELD_RANGE, LOCK_NEVER}},
+     {{IDC_VIS_LOWER_ALTITUDE, 1, VIS_LOWER_ALTITUDE, STORAGE_SIGNED16, FIELD_FEET, LOCK_NEVER},
+      {IDC_VIS_UPPER_ALTITUDE, 2, VIS_UPPER_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_NEVER},
+      {IDC_VIS_RANGE, 3, VIS_RANGE, STORAGE_UNSIGNED16, FIELD_RANGE, LOCK_NEVER}},
      {0, 1, 2}},
     {"PRSEDIT",
      "Pressure (QNH) Settings",
      2,
-     {{IDC_PRS_QNH, 1, PRS_QNH, 2, FIELD_QNH, LOCK_NEVER},
-      {IDC_PRS_DRIFT, 2, PRS_DRIFT, 2, FIELD_DRIFT, LOCK_NEVER}},
+     {{IDC_PRS_QNH, 1, PRS_QNH, STORAGE_UNSIGNED16, FIELD_QNH, LOCK_NEVER},
+      {IDC_PRS_DRIFT, 2, PRS_DRIFT, STORAGE_SIGNED16, FIELD_DRIFT, LOCK_NEVER}},
      {0, 1}},
     {"TMPEDIT",
      "Temperature Layer",
      4,
-     {{IDC_TMP_ALTITUDE, 1, TMP_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
-      {IDC_TMP_DAY, 2, TMP_DAY, 2, FIELD_TEMPERATURE, LOCK_NEVER},
-      {IDC_TMP_DAY_NIGHT_VARIATION, 3, TMP_DAY_NIGHT_VARIATION, 2, FIELD_TEMPERATURE_DIFF, LOCK_NEVER},
-      {IDC_TMP_DEW_POINT, 4, TMP_DEW_POINT, 2, FIELD_TEMPERATURE, LOCK_NEVER}},
+     {{IDC_TMP_ALTITUDE, 1, TMP_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_ON_EDIT},
+      {IDC_TMP_DAY, 2, TMP_DAY, STORAGE_SIGNED16, FIELD_TEMPERATURE, LOCK_NEVER},
+      {IDC_TMP_DAY_NIGHT_VARIATION, 3, TMP_DAY_NIGHT_VARIATION, STORAGE_SIGNED16, FIELD_TEMPERATURE_DIFF,
+       LOCK_NEVER},
+      {IDC_TMP_DEW_POINT, 4, TMP_DEW_POINT, STORAGE_SIGNED16, FIELD_TEMPERATURE, LOCK_NEVER}},
      {0, 1, 2, 3}},
     {"STNEDIT", "Station (blank=User, GLOB=Global)", 0, {}, {}},
     {"CLDEDIT",
      "Cloud Layer",
      11,
-     {{IDC_CLD_LOWER_ALTITUDE, 1, CLD_LOWER_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
-      {IDC_CLD_UPPER_ALTITUDE, 2, CLD_UPPER_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
-      {IDC_CLD_DEVIATION, 3, CLD_DEVIATION, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_CLD_COVER, 4, CLD_COVER, 1, FieldClampedTo(8), LOCK_NEVER},
-      {IDC_CLD_TYPE, 5, CLD_TYPE, 1, FieldClampedTo(10), LOCK_NEVER},
-      {IDC_CLD_TURBULENCE, 6, CLD_TURBULENCE, 1, FieldClampedTo(4), LOCK_NEVER},
-      {IDC_CLD_ICING, 7, CLD_ICING, 1, FieldClampedTo(4), LOCK_NEVER},
-      {IDC_CLD_PRECIP_TYPE, 8, CLD_PRECIP_TYPE, 1, FIELD_PRECIPITATION, LOCK_NEVER},
-      {IDC_CLD_PRECIP_RATE, 9, CLD_PRECIP_RATE, 1, FieldClampedTo(5), LOCK_NEVER},
-      {IDC_CLD_PRECIP_BASE, 10, CLD_PRECIP_BASE, 2, FIELD_FEET, LOCK_NEVER},
-      {IDC_CLD_TOP_SHAPE, 11, CLD_TOP_SHAPE, 1, FieldClampedTo(10), LOCK_NEVER}},
+     {{IDC_CLD_LOWER_ALTITUDE, 1, CLD_LOWER_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_ON_EDIT},
+      {IDC_CLD_UPPER_ALTITUDE, 2, CLD_UPPER_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_ON_EDIT},
+      {IDC_CLD_DEVIATION, 3, CLD_DEVIATION, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_NEVER},
+      {IDC_CLD_COVER, 4, CLD_COVER, STORAGE_BYTE, FieldClampedTo(8), LOCK_NEVER},
+      {IDC_CLD_TYPE, 5, CLD_TYPE, STORAGE_BYTE, FieldClampedTo(10), LOCK_NEVER},
+      {IDC_CLD_TURBULENCE, 6, CLD_TURBULENCE, STORAGE_BYTE, FieldClampedTo(4), LOCK_NEVER},
+      {IDC_CLD_ICING, 7, CLD_ICING, STORAGE_BYTE, FieldClampedTo(4), LOCK_NEVER},
+      {IDC_CLD_PRECIP_TYPE, 8, CLD_PRECIP_TYPE, STORAGE_BYTE, FIELD_PRECIPITATION, LOCK_NEVER},
+      {IDC_CLD_PRECIP_RATE, 9, CLD_PRECIP_RATE, STORAGE_BYTE, FieldClampedTo(5), LOCK_NEVER},
+      {IDC_CLD_PRECIP_BASE, 10, CLD_PRECIP_BASE, STORAGE_SIGNED16, FIELD_FEET, LOCK_NEVER},
+      {IDC_CLD_TOP_SHAPE, 11, CLD_TOP_SHAPE, STORAGE_BYTE, FieldClampedTo(10), LOCK_NEVER}},
      {1, 0, 2, 3, 4, 5, 6, 9, 7, 8, 10}},
     {"WNDEDIT",
      "Wind Layer",
      8,
-     {{IDC_WND_UPPER_ALTITUDE, 1, WND_UPPER_ALTITUDE, 2, FIELD_FEET, LOCK_ON_EDIT},
-      {IDC_WND_SPEED, 2, WND_SPEED, 2, FIELD_INTEGER, LOCK_NEVER},
-      {IDC_WND_DIRECTION, 3, WND_DIRECTION, 2, FIELD_DIRECTION, LOCK_NEVER},
-      {IDC_WND_GUST, 4, WND_GUST, 2, FIELD_INTEGER, LOCK_NEVER},
-      {IDC_WND_TURBULENCE, 5, WND_TURBULENCE, 1, FieldClampedTo(4), LOCK_NEVER},
-      {IDC_WND_SHEAR, 6, WND_SHEAR, 1, FieldClampedTo(3), LOCK_NEVER},
-      {IDC_WND_VARIANCE, 7, WND_VARIANCE, 2, FIELD_DIRECTION, LOCK_NEVER},
-      {IDC_WND_GAP_ABOVE, 8, WND_GAP_ABOVE, 2, FIELD_FEET, LOCK_BELOW_FIRST_ROW}},
+     {{IDC_WND_UPPER_ALTITUDE, 1, WND_UPPER_ALTITUDE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_ON_EDIT},
+      {IDC_WND_SPEED, 2, WND_SPEED, STORAGE_UNSIGNED16, FIELD_INTEGER, LOCK_NEVER},
+      {IDC_WND_DIRECTION, 3, WND_DIRECTION, STORAGE_UNSIGNED16, FIELD_DIRECTION, LOCK_NEVER},
+      {IDC_WND_GUST, 4, WND_GUST, STORAGE_UNSIGNED16, FIELD_INTEGER, LOCK_NEVER},
+      {IDC_WND_TURBULENCE, 5, WND_TURBULENCE, STORAGE_BYTE, FieldClampedTo(4), LOCK_NEVER},
+      {IDC_WND_SHEAR, 6, WND_SHEAR, STORAGE_BYTE, FieldClampedTo(3), LOCK_NEVER},
+      {IDC_WND_VARIANCE, 7, WND_VARIANCE, STORAGE_UNSIGNED16, FIELD_DIRECTION, LOCK_NEVER},
+      {IDC_WND_GAP_ABOVE, 8, WND_GAP_ABOVE, STORAGE_UNSIGNED16, FIELD_FEET, LOCK_BELOW_FIRST_ROW}},
      {0, 1, 3, 2, 4, 5, 6, 7}},
 };
 
@@ -117,15 +118,38 @@ void PrefillIdentifier(const char* cell, char* out, size_t outSize) {
     CopyCut(cell + start, end - start, out, outSize);
 }
 
-void PrefillPositions(DialogHandle dialog, const StationRequest& request) {
-    char latitude[32] = "";
-    char longitude[32] = "";
+void PrefillPositions(DialogHandle dialog, EditSession& session) {
+    char* latitude = session.PrefillTexts[STATION_LATITUDE_PREFILL];
+    char* longitude = session.PrefillTexts[STATION_LONGITUDE_PREFILL];
+    latitude[0] = 0;
+    longitude[0] = 0;
+    const StationRequest& request = session.Request;
     if (IcaoIsFourSpaces(request.Bytes + SRQ_ICAO)) {
-        FormatPositionField(LoadF64(request.Bytes + SRQ_LATITUDE), true, latitude, sizeof latitude);
-        FormatPositionField(LoadF64(request.Bytes + SRQ_LONGITUDE), false, longitude, sizeof longitude);
+        FormatPositionField(LoadF64(request.Bytes + SRQ_LATITUDE), true, latitude, PREFILL_CELL_SIZE);
+        FormatPositionField(LoadF64(request.Bytes + SRQ_LONGITUDE), false, longitude, PREFILL_CELL_SIZE);
     }
     PlatformSetFieldText(dialog, IDC_STN_LATITUDE, latitude);
     PlatformSetFieldText(dialog, IDC_STN_LONGITUDE, longitude);
+}
+
+// A field still showing its prefill was left alone: OK keeps what it was shown from.
+bool LeftAsPrefilled(const EditSession& session, int prefillIndex, const char* text) {
+    return session.Prefilled && prefillIndex >= 0 && prefillIndex < EDIT_MAX_FIELDS &&
+           std::strcmp(text, session.PrefillTexts[prefillIndex]) == 0;
+}
+
+// The position of the request in force, kept when its field still shows it: the field
+// rounds it to a hundredth of a minute. Only a position that reads as one is kept.
+uint32_t ReadPosition(DialogHandle dialog, const EditSession& session, bool latitude, double* position) {
+    const int32_t controlId = latitude ? IDC_STN_LATITUDE : IDC_STN_LONGITUDE;
+    const int32_t kind = latitude ? FIELD_LATITUDE : FIELD_LONGITUDE;
+    const int prefillIndex = latitude ? STATION_LATITUDE_PREFILL : STATION_LONGITUDE_PREFILL;
+    char text[FIELD_TEXT_LIMIT + 1];
+    FetchFieldText(dialog, controlId, text);
+    if (text[0] != 0 && PositionOnTheGlobe(*position, latitude) &&
+        LeftAsPrefilled(session, prefillIndex, text))
+        return latitude ? POSITION_LATITUDE_BIT : POSITION_LONGITUDE_BIT;
+    return ParseFieldText(text, kind, nullptr, position);
 }
 
 bool FieldLocked(const EditField& field, const EditSession& session) {
@@ -152,8 +176,8 @@ void AcceptStation(DialogHandle dialog, EditSession& session) {
     session.PositionValid = 0;
     double latitude = LoadF64(request.Bytes + SRQ_LATITUDE);
     double longitude = LoadF64(request.Bytes + SRQ_LONGITUDE);
-    session.PositionValid |= ParseField(dialog, IDC_STN_LATITUDE, &latitude, FIELD_LATITUDE);
-    session.PositionValid |= ParseField(dialog, IDC_STN_LONGITUDE, &longitude, FIELD_LONGITUDE);
+    session.PositionValid |= ReadPosition(dialog, session, true, &latitude);
+    session.PositionValid |= ReadPosition(dialog, session, false, &longitude);
     if (session.PositionValid == POSITION_BOTH_BITS) {
         std::memset(icao, ' ', ICAO_SIZE);
     } else {
@@ -165,6 +189,17 @@ void AcceptStation(DialogHandle dialog, EditSession& session) {
 }
 
 }  // namespace
+
+void BeginEditSession(EditSession& session, ListKind list, int32_t row, bool insert, WindowHandle listWindow,
+                      const WeatherBlock& block, const StationRequest& request) {
+    session = EditSession{};
+    session.EditedList = list;
+    session.EditedRow = row;
+    session.InsertFlag = insert;
+    session.ListWindow = listWindow;
+    session.Request = request;
+    if (!insert) session.HasStoredRecord = CopyLayer(block, list, row, session.StoredRecord);
+}
 
 const char* EditTemplateName(ListKind list) {
     const EditTemplate* t = TemplateOf(list);
@@ -228,13 +263,15 @@ void FormatPositionField(double degrees, bool latitude, char* out, size_t outSiz
                   minutes);
 }
 
-void PrefillField(DialogHandle dialog, const EditSession& session, int32_t controlId, int32_t column) {
+void PrefillField(DialogHandle dialog, const EditSession& session, int32_t controlId, int32_t column,
+                  char* shown, size_t shownSize) {
     char cell[PREFILL_CELL_SIZE] = "";
     if (session.ListWindow != 0)
         PlatformListCellText(session.ListWindow, session.EditedRow, column, cell, sizeof cell);
     char text[PREFILL_CELL_SIZE];
     PrefillText(session.EditedList, column, cell, text, sizeof text);
     PlatformSetFieldText(dialog, controlId, text);
+    if (shown != nullptr) CopyCut(text, std::strlen(text), shown, shownSize);
 }
 
 void OpenEditDialog(DialogHandle dialog, EditSession& session) {
@@ -247,10 +284,12 @@ void OpenEditDialog(DialogHandle dialog, EditSession& session) {
     if (!session.InsertFlag) {
         if (session.EditedList == LIST_STATION) {
             PrefillField(dialog, session, IDC_STN_ICAO, STATION_ICAO_COLUMN);
-            PrefillPositions(dialog, session.Request);
+            PrefillPositions(dialog, session);
         }
         for (int i = 0; i < t->FieldCount; i++)
-            PrefillField(dialog, session, t->Fields[i].ControlId, t->Fields[i].Column);
+            PrefillField(dialog, session, t->Fields[i].ControlId, t->Fields[i].Column,
+                         session.PrefillTexts[i], sizeof session.PrefillTexts[i]);
+        session.Prefilled = true;
     }
     for (int i = 0; i < t->FieldCount; i++)
         if (FieldLocked(t->Fields[i], session)) PlatformLockField(dialog, t->Fields[i].ControlId);
@@ -263,22 +302,33 @@ void AcceptEditDialog(DialogHandle dialog, EditSession& session) {
     std::memset(record, 0, EDIT_RECORD_SIZE);
     if (session.EditedList == LIST_STATION) {
         AcceptStation(dialog, session);
+        session.Accepted = true;
         return;
     }
+    bool gustRead = false;
     for (int i = 0; i < t->FieldCount; i++) {
-        const EditField& field = t->Fields[t->ReadOrder[i]];
-        uint8_t* destination = record + field.Offset;
-        if (field.Width == 1)
-            ParseFieldByte(dialog, field.ControlId, destination, field.Kind);
-        else
-            ParseField(dialog, field.ControlId, destination, field.Kind);
+        const int index = t->ReadOrder[i];
+        const EditField& field = t->Fields[index];
+        char text[FIELD_TEXT_LIMIT + 1];
+        FetchFieldText(dialog, field.ControlId, text);
+        if (session.HasStoredRecord && LeftAsPrefilled(session, index, text)) {
+            // The cell rounded the stored value (a tenth of a mile or millibar, whole feet
+            // or degrees): reading its text back would change what the user left alone.
+            std::memcpy(record + field.Offset, session.StoredRecord + field.Offset,
+                        StorageWidth(field.Storage));
+            continue;
+        }
+        StoreFieldText(text, field.Kind, field.Storage, record + field.Offset);
+        if (field.ControlId == IDC_WND_GUST) gustRead = true;
     }
-    if (session.EditedList == LIST_WINDS) {
-        // The list shows a gust as speed plus excess; the block keeps only the excess.
+    if (session.EditedList == LIST_WINDS && gustRead) {
+        // The list shows a gust as speed plus excess; the block keeps only the excess. A
+        // gust left alone is the stored one, excess or not.
         uint16_t speed = LoadU16(record + WND_SPEED);
         uint16_t gust = LoadU16(record + WND_GUST);
         if (gust > speed) StoreU16(record + WND_GUST, static_cast<uint16_t>(gust - speed));
     }
+    session.Accepted = true;
 }
 
 const DialogHooks EditDialogHooks = {

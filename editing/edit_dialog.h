@@ -11,6 +11,14 @@
 #include "platform/kernel.h"
 #include "weather/exchange.h"
 #include "weather/list_kind.h"
+#include "weather/weather_block.h"
+
+// Cells are read into buffers of this size; fields hold at most FIELD_TEXT_LIMIT characters.
+constexpr int PREFILL_CELL_SIZE = 63;
+constexpr size_t EDIT_CAPTION_SIZE = 64;
+constexpr int EDIT_MAX_FIELDS = 11;  // the Cloud dialog's
+constexpr int STATION_LATITUDE_PREFILL = 0;
+constexpr int STATION_LONGITUDE_PREFILL = 1;
 
 // One edit in progress: what its dialog edits and what the dialog read back. The edit
 // controller makes one per dialog and hands it to the dialog's hooks as their context,
@@ -26,11 +34,22 @@ struct EditSession {
     // prefills the fields), the one to send once accepted.
     StationRequest Request{};
     uint32_t PositionValid = 0;  // position bits the Station dialog's OK stored
+    // The dialog's OK read the fields. A dialog can end with the OK result without it (a
+    // WM_QUIT in its loop): then nothing above was read and nothing may be applied.
+    bool Accepted = false;
+    // What an Edit opened with, so that OK keeps what the user left alone: the entry of
+    // the edited row as stored (none for the closing row), and the text each field was
+    // prefilled with, by the dialog's field order (the Station dialog: its two positions).
+    bool HasStoredRecord = false;
+    uint8_t StoredRecord[EDIT_RECORD_SIZE] = {};
+    bool Prefilled = false;
+    char PrefillTexts[EDIT_MAX_FIELDS][PREFILL_CELL_SIZE] = {};
 };
 
-// Cells are read into buffers of this size; fields hold at most FIELD_TEXT_LIMIT characters.
-constexpr int PREFILL_CELL_SIZE = 63;
-constexpr size_t EDIT_CAPTION_SIZE = 64;
+// The session of one dialog on row of list: its inputs, the request in force, and on an
+// Edit the row's entry as block stores it.
+void BeginEditSession(EditSession& session, ListKind list, int32_t row, bool insert, WindowHandle listWindow,
+                      const WeatherBlock& block, const StationRequest& request);
 
 // "VISEDIT" ... "WNDEDIT" by ListKind; null for a list that has none.
 const char* EditTemplateName(ListKind list);
@@ -47,12 +66,15 @@ void PrefillText(ListKind list, int32_t column, const char* cell, char* out, siz
 void FormatPositionField(double degrees, bool latitude, char* out, size_t outSize);
 
 // Fills one field of the open dialog from the cell of the session's EditedRow in column
-// of its list.
-void PrefillField(DialogHandle dialog, const EditSession& session, int32_t controlId, int32_t column);
+// of its list; the text set goes to shown (at most shownSize - 1 characters) when given.
+void PrefillField(DialogHandle dialog, const EditSession& session, int32_t controlId, int32_t column,
+                  char* shown = nullptr, size_t shownSize = 0);
 
 // The dialog's initialisation: caption, prefill on Edit, locks.
 void OpenEditDialog(DialogHandle dialog, EditSession& session);
-// OK: fills the EditRecord, or for the Station dialog the request and PositionValid.
+// OK: fills the EditRecord, or for the Station dialog the request and PositionValid, and
+// marks the session accepted. A field whose text is still its prefill keeps the stored
+// value it was shown from, bit for bit; only the fields the user changed are read.
 void AcceptEditDialog(DialogHandle dialog, EditSession& session);
 
 // The hooks of every edit dialog; their context is the EditSession.

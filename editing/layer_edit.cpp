@@ -149,3 +149,23 @@ bool ReplaceLayer(WeatherBlock& block, ListKind kind, int32_t row,
     std::memcpy(LayerAt(block, array, row), editRecord, array.LayerSize);
     return true;
 }
+
+bool CopyLayer(const WeatherBlock& block, ListKind kind, int32_t row, uint8_t editRecord[EDIT_RECORD_SIZE]) {
+    std::memset(editRecord, 0, EDIT_RECORD_SIZE);
+    if (row < 0) return false;
+    if (kind == LIST_PRESSURE) {
+        std::memcpy(editRecord, block.Bytes + OFS_PRESSURE, PRESSURE_RECORD_SIZE);
+        return true;
+    }
+    if (kind == LIST_VISIBILITY) {
+        if (row > BlockUpperVisibilityCount(block)) return false;
+        std::memcpy(editRecord, VisibilitySlot(block, row), VISIBILITY_LAYER_SIZE);
+        return true;
+    }
+    LayerArray array;
+    if (!LayerArrayOf(kind, array)) return false;
+    if (row >= UsedCount(block, array)) return false;
+    std::memcpy(editRecord, block.Bytes + array.ArrayOffset + static_cast<uint32_t>(row) * array.LayerSize,
+                array.LayerSize);
+    return true;
+}

@@ -35,3 +35,7 @@ bool InsertLayer(WeatherBlock& block, ListKind kind, int32_t row, const uint8_t 
 // Returns false when row r holds no entry (the closing row) or the list has no records.
 bool ReplaceLayer(WeatherBlock& block, ListKind kind, int32_t row,
                   const uint8_t editRecord[EDIT_RECORD_SIZE]);
+
+// The entry of row r as its record: the bytes ReplaceLayer would overwrite, the rest of
+// the record 0. Returns false, with the record all 0, when row r holds no entry.
+bool CopyLayer(const WeatherBlock& block, ListKind kind, int32_t row, uint8_t editRecord[EDIT_RECORD_SIZE]);

@@ -18,6 +18,8 @@ constexpr double FAHRENHEIT_STEP = 5.0;
 constexpr double ONE_NINTH = 0.1111111111111111;
 constexpr double DEGREES_PER_MINUTE = 0.016666666666666666;
 constexpr double MINUTES_LIMIT = 60.0;
+constexpr double LATITUDE_LIMIT = 90.0;     // degrees either way, the poles included
+constexpr double LONGITUDE_BEYOND = 181.0;  // degrees either way, excluded: past 'E180 59.99'
 constexpr double ROUNDING_TERM = 0.5;
 
 constexpr int32_t QNH_INCHES_BELOW = 10000;   // hundredths: below 100.00 means inches
@@ -193,12 +195,20 @@ FieldValue EvaluatePosition(const FieldText& field, bool latitude) {
     if (!std::isfinite(minutes) || !(minutes < MINUTES_LIMIT)) return nothing;
 
     double value = minutes * DEGREES_PER_MINUTE + degrees;
-    return {FIELD_STORE_POSITION, 0, negative ? -value : value};
+    if (negative) value = -value;
+    // Negative minutes pass and reduce the value, but never off the globe.
+    if (!PositionOnTheGlobe(value, latitude)) return nothing;
+    return {FIELD_STORE_POSITION, 0, value};
 }
 
 FieldValue Word(int32_t value) { return {FIELD_STORE_WORD, value, 0.0}; }
 
 }  // namespace
+
+bool PositionOnTheGlobe(double degrees, bool latitude) {
+    if (latitude) return degrees >= -LATITUDE_LIMIT && degrees <= LATITUDE_LIMIT;
+    return degrees > -LONGITUDE_BEYOND && degrees < LONGITUDE_BEYOND;
+}
 
 FieldValue EvaluateFieldText(const char* text, int32_t kind) {
     FieldText field = CopyFieldText(text);
@@ -237,6 +247,30 @@ FieldValue EvaluateFieldText(const char* text, int32_t kind) {
         default:
             return {FIELD_STORE_NOTHING, 0, 0.0};
     }
+}
+
+int32_t ClampToStorage(int32_t value, FieldStorage storage) {
+    int32_t lowest = 0, highest = UINT16_MAX;
+    if (storage == STORAGE_SIGNED16) {
+        lowest = INT16_MIN;
+        highest = INT16_MAX;
+    } else if (storage == STORAGE_BYTE) {
+        highest = UINT8_MAX;
+    }
+    return value < lowest ? lowest : value > highest ? highest : value;
+}
+
+uint32_t StorageWidth(FieldStorage storage) { return storage == STORAGE_BYTE ? 1 : 2; }
+
+bool StoreFieldText(const char* text, int32_t kind, FieldStorage storage, uint8_t* destination) {
+    FieldValue value = EvaluateFieldText(text, kind);
+    if (value.Store != FIELD_STORE_WORD || destination == nullptr) return false;
+    int32_t clamped = ClampToStorage(value.Word, storage);
+    if (storage == STORAGE_BYTE)
+        *destination = static_cast<uint8_t>(clamped);
+    else
+        StoreU16(destination, static_cast<uint16_t>(clamped));  // two's complement for a signed field
+    return true;
 }
 
 uint32_t ParseFieldText(const char* text, int32_t kind, uint8_t* word16, double* position) {

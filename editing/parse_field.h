@@ -45,6 +45,25 @@ struct FieldValue {
 // The conversion alone: no state is read or written.
 FieldValue EvaluateFieldText(const char* text, int32_t kind);
 
+// Whether degrees lie where a latitude (-90..90) or longitude may: a longitude keeps the
+// minutes of its last degree ('E180 59.99'), nothing beyond them.
+bool PositionOnTheGlobe(double degrees, bool latitude);
+
+// What a record field can hold. A result beyond it is stored as the nearest value the
+// field holds, never wrapped into it.
+enum FieldStorage : uint8_t {
+    STORAGE_UNSIGNED16 = 0,  // 0..65535, two bytes
+    STORAGE_SIGNED16 = 1,    // -32768..32767, two bytes
+    STORAGE_BYTE = 2,        // 0..255, one byte
+};
+
+int32_t ClampToStorage(int32_t value, FieldStorage storage);
+uint32_t StorageWidth(FieldStorage storage);
+
+// Converts text for kind and stores the result, clamped, into the field's one or two
+// bytes (little-endian). False, with nothing stored, for a kind that stores no word.
+bool StoreFieldText(const char* text, int32_t kind, FieldStorage storage, uint8_t* destination);
+
 // Applies the conversion of text for kind. word16 (two bytes, little-endian) receives
 // the 16-bit kinds, position the latitude and longitude kinds; a null destination is
 // skipped. Returns the position's bit when a latitude or longitude was stored, else 0.

@@ -1,14 +1,10 @@
 #include "editing/parse_field_dialog.h"
 
-namespace {
-
 void FetchFieldText(DialogHandle dialog, int32_t controlId, char (&text)[FIELD_TEXT_LIMIT + 1]) {
     text[0] = 0;
     PlatformGetFieldText(dialog, controlId, text, sizeof text);
     text[FIELD_TEXT_LIMIT] = 0;
 }
-
-}  // namespace
 
 void ParseField(DialogHandle dialog, int32_t controlId, uint8_t* word16, int32_t kind) {
     char text[FIELD_TEXT_LIMIT + 1];

@@ -7,6 +7,9 @@
 #include "editing/parse_field.h"
 #include "platform/dialog.h"
 
+// The dialog field's text, at most FIELD_TEXT_LIMIT characters, always terminated.
+void FetchFieldText(DialogHandle dialog, int32_t controlId, char (&text)[FIELD_TEXT_LIMIT + 1]);
+
 // Fetch the dialog field's text and parse it. The 16-bit form writes two bytes
 // little-endian; the byte form writes the low byte of the 16-bit result (for the
 // one-byte record fields); the double form serves FIELD_LATITUDE and FIELD_LONGITUDE.

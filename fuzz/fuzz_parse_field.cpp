@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "common/byte_order.h"
 #include "editing/parse_field.h"
@@ -37,10 +38,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         if (value.Store == FIELD_STORE_POSITION) {
             if (!std::isfinite(value.Position) || position != value.Position) std::abort();
+            if (kind == FIELD_LATITUDE ? std::fabs(value.Position) > 90.0
+                                       : std::fabs(value.Position) >= 181.0)
+                std::abort();
             if (bit != (kind == FIELD_LATITUDE ? POSITION_LATITUDE_BIT : POSITION_LONGITUDE_BIT))
                 std::abort();
         } else if (position != 0.0 || bit != 0) {
             std::abort();
+        }
+        // Into a record field: the result clamped to what the field holds, in its width only.
+        for (FieldStorage storage : {STORAGE_UNSIGNED16, STORAGE_SIGNED16, STORAGE_BYTE}) {
+            uint8_t field[3] = {0xA5, 0xA5, 0xA5};
+            bool stored = StoreFieldText(text, kind, storage, field);
+            if (stored != (value.Store == FIELD_STORE_WORD)) std::abort();
+            if (!stored) {
+                if (field[0] != 0xA5 || field[1] != 0xA5) std::abort();
+                continue;
+            }
+            int32_t clamped = ClampToStorage(value.Word, storage);
+            int32_t read = storage == STORAGE_BYTE       ? field[0]
+                           : storage == STORAGE_SIGNED16 ? LoadI16(field)
+                                                         : LoadU16(field);
+            if (read != clamped || field[StorageWidth(storage)] != 0xA5) std::abort();
+            if (value.Word >= ClampToStorage(INT32_MIN, storage) &&
+                value.Word <= ClampToStorage(INT32_MAX, storage) && clamped != value.Word)
+                std::abort();
         }
     }
     return 0;

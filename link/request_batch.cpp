@@ -70,6 +70,7 @@ int LinkOpen(WindowHandle target, uint32_t sectionSize, uint32_t timeoutMs) {
     Link.View = PlatformMapSection(Link.Mapping, &lastError);
     if (Link.View == nullptr) return FailOpen(static_cast<int32_t>(lastError), TEXT_VIEW_FAILURE);
     StartBatch();
+    Link.Openings++;
     return 1;
 }
 

@@ -37,6 +37,9 @@ struct LinkState {
     PendingRead Reads[LINK_MAX_PENDING_READS] = {};
     int ReadCount = 0;
     bool BatchRefused = false;  // a record did not fit: the next LinkProcess sends nothing and fails
+    // Successful LinkOpen calls: whoever waited across ticks tells a link opened anew,
+    // perhaps to another simulator, from the one it started on.
+    uint32_t Openings = 0;
     LinkReporter Reporter = {nullptr, nullptr};  // none: failures are not reported
 };
 

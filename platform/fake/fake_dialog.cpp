@@ -55,7 +55,8 @@ int PlatformRunDialog(const char* templateName, WindowHandle owner, WindowHandle
     run.OpenedCaption = FakeDialog.Caption;
     FakeDialog.Runs.push_back(run);
     if (FakeDialog.Typing) FakeDialog.Typing(FakeDialog, FakeDialog.TypingContext);
-    if (FakeDialog.Result == PLATFORM_DIALOG_OK && hooks.Accept) hooks.Accept(FAKE_DIALOG, context);
+    if (FakeDialog.Result == PLATFORM_DIALOG_OK && !FakeDialog.EndsWithoutOk && hooks.Accept)
+        hooks.Accept(FAKE_DIALOG, context);
     if (FakeDialog.Finished) FakeDialog.Finished(context, FakeDialog.FinishedContext);
     return FakeDialog.Result;
 }

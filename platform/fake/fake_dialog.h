@@ -29,6 +29,9 @@ struct FakeDialogState {
     std::string Caption;
     std::vector<int32_t> Reads;           // control ids read, in order
     int Result = PLATFORM_DIALOG_CANCEL;  // what the next runs end with
+    // The runs end with Result without their OK: Accept is not called, as when a WM_QUIT
+    // or the owner's end stops the dialog's loop.
+    bool EndsWithoutOk = false;
     // Called between Open and the end of a run; types into Fields.
     void (*Typing)(FakeDialogState& dialog, void* context) = nullptr;
     void* TypingContext = nullptr;

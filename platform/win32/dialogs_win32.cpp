@@ -13,6 +13,9 @@ struct RunningDialog {
     void* Context;
     HWND Owner;
     HWND PlaceBy;
+    // Set by the OK button only. DialogBoxParam also returns IDOK when a WM_QUIT ends the
+    // dialog's loop (its result starts as IDOK), though nothing was read then.
+    bool Accepted;
 };
 
 // Only one edit dialog is open at a time.
@@ -66,8 +69,11 @@ INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
             switch (LOWORD(wparam)) {
                 case IDOK: {
                     RunningDialog* running = EditDialog.Active;
-                    if (running && running->Hooks->Accept)
-                        running->Hooks->Accept(AsHandle(dialog), running->Context);
+                    if (running) {
+                        if (running->Hooks->Accept)
+                            running->Hooks->Accept(AsHandle(dialog), running->Context);
+                        running->Accepted = true;
+                    }
                     EndDialog(dialog, PLATFORM_DIALOG_OK);
                     return TRUE;
                 }
@@ -101,12 +107,14 @@ INT_PTR CALLBACK EditDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
 int PlatformRunDialog(const char* templateName, WindowHandle owner, WindowHandle placeBy,
                       const DialogHooks& hooks, void* context) {
     if (!templateName) return PLATFORM_DIALOG_NOT_SHOWN;
-    RunningDialog running = {&hooks, context, AsWindow(owner), AsWindow(placeBy)};
+    RunningDialog running = {&hooks, context, AsWindow(owner), AsWindow(placeBy), false};
     INT_PTR result = DialogBoxParamA(ProgramInstance, templateName, AsWindow(owner), EditDialogProc,
                                      reinterpret_cast<LPARAM>(&running));
     EditDialog.Active = nullptr;
     DialogBackgroundDelete(EditDialog.Background);
-    if (result == PLATFORM_DIALOG_OK) return PLATFORM_DIALOG_OK;
+    // Only the OK button accepts; every other ending, a WM_QUIT or the owner's end
+    // included, counts as Cancel.
+    if (result == PLATFORM_DIALOG_OK && running.Accepted) return PLATFORM_DIALOG_OK;
     // -1 (no dialog), or 0 for an owner that is no window: nothing was shown.
     if (result == -1) return PLATFORM_DIALOG_NOT_SHOWN;
     return PLATFORM_DIALOG_CANCEL;

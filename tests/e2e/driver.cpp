@@ -27,6 +27,9 @@
 //   control COMMAND ARGUMENT               a fault switch of the module stand-in
 //   wait-simulator SECONDS                 until a simulator window exists
 //   wait-gone SECONDS                      until the main window has gone
+//   wait-dialog CAPTION SECONDS            waits for the dialog and leaves it open
+//   post-quit                              posts WM_QUIT to the program's thread
+//   post-destroy                           posts WM_DESTROY to the main window
 //   sleep MS
 //   empty-window MS                        shows a window with an empty list for MS: the
 //                                          baseline of a window program under Wine
@@ -445,6 +448,28 @@ int Dialog(int argc, char* argv[]) {
     return 0;
 }
 
+int WaitDialog(int, char* argv[]) {
+    if (WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1])) == nullptr) {
+        std::printf("no dialog [%s]\n", argv[0]);
+        return 1;
+    }
+    std::printf("dialog [%s] open\n", argv[0]);
+    return 0;
+}
+
+// Ends the program's message loops the way a shutdown or another program can: the quit
+// message reaches whatever loop runs, a modal dialog's included.
+int PostQuit(int, char*[]) {
+    HWND main = MainWindow();
+    DWORD thread = main != nullptr ? GetWindowThreadProcessId(main, nullptr) : 0;
+    if (thread == 0 || !PostThreadMessageA(thread, WM_QUIT, 0, 0)) {
+        std::printf("no quit posted\n");
+        return 1;
+    }
+    std::printf("quit posted\n");
+    return 0;
+}
+
 int Confirm(int, char* argv[]) {
     int id = std::strcmp(argv[0], "yes") == 0 ? IDYES : std::strcmp(argv[0], "no") == 0 ? IDNO : 0;
     if (id == 0) {
@@ -502,6 +527,7 @@ int Command(int, char* argv[]) {
 }
 
 int Close(int, char*[]) { return PostToMain(WM_CLOSE, 0); }
+int PostDestroy(int, char*[]) { return PostToMain(WM_DESTROY, 0); }
 
 int Rect(int, char*[]) {
     HWND main = MainWindow();
@@ -950,6 +976,9 @@ const CommandEntry COMMANDS[] = {
     {"control", 2, 2, Control},
     {"wait-simulator", 1, 1, WaitSimulator},
     {"wait-gone", 1, 1, WaitGone},
+    {"wait-dialog", 2, 2, WaitDialog},
+    {"post-quit", 0, 0, PostQuit},
+    {"post-destroy", 0, 0, PostDestroy},
     {"sleep", 1, 1, SleepMs},
     {"empty-window", 1, 1, EmptyWindow},
     {"switch-away", 1, 1, SwitchAway},

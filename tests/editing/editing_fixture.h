@@ -61,6 +61,7 @@ protected:
         ASSERT_EQ(1, LinkOpen(SIMULATOR, SIMULATOR_SECTION_SIZE, SIMULATOR_TIMEOUT_MS));
         Connection.SimulatorWindow = SIMULATOR;
         Refresh.CurrentMode = MODE_GLOBAL;
+        Refresh.ShownMode = MODE_GLOBAL;
         LastSession = EditSession{};
         FakeDialog.Finished = [](void* session, void* test) {
             static_cast<EditingTest*>(test)->LastSession = *static_cast<EditSession*>(session);
