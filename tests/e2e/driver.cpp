@@ -30,6 +30,11 @@
 //   sleep MS
 //   empty-window MS                        shows a window with an empty list for MS: the
 //                                          baseline of a window program under Wine
+//   tab-wait SECONDS                       posts Tab to the focused list and prints how long
+//                                          the program took to move the focus on
+//   take-section MS                        as another program, creates the section the program
+//                                          names for itself ("FsasmLib:IPC:<its pid>:1") and
+//                                          holds it for MS
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -600,6 +605,59 @@ int EmptyWindow(int, char* argv[]) {
     return 0;
 }
 
+// Posts Tab to the window that has the keyboard focus in the program's thread and waits
+// until the focus has moved. It only posts and reads the thread's state, so a program
+// that takes no message does not hold the driver up: the wait is the program's.
+int TabWait(int, char* argv[]) {
+    HWND main = MainWindow();
+    DWORD thread = main != nullptr ? GetWindowThreadProcessId(main, nullptr) : 0;
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (thread == 0 || !GetGUIThreadInfo(thread, &info) || info.hwndFocus == nullptr) {
+        std::printf("no focused window\n");
+        return 1;
+    }
+    const HWND before = info.hwndFocus;
+    const DWORD start = GetTickCount();
+    const DWORD deadline = DeadlineAfterSeconds(argv[0]);
+    UINT scan = MapVirtualKeyA(VK_TAB, MAPVK_VK_TO_VSC);
+    PostMessageA(before, WM_KEYDOWN, VK_TAB, 1 | (scan << 16));
+    PostMessageA(before, WM_KEYUP, VK_TAB, 1 | (scan << 16) | 0xC0000000u);
+    for (;;) {
+        if (GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr && info.hwndFocus != before) {
+            std::printf("tab handled after %lu ms\n", static_cast<unsigned long>(GetTickCount() - start));
+            return 0;
+        }
+        if (MsLeft(deadline) == 0) {
+            std::printf("tab not handled within %s s\n", argv[0]);
+            return 1;
+        }
+        Sleep(POLL_MS / 2);
+    }
+}
+
+int TakeSection(int, char* argv[]) {
+    HWND main = MainWindow();
+    DWORD process = 0;
+    if (main == nullptr || GetWindowThreadProcessId(main, &process) == 0) {
+        std::printf("no main window\n");
+        return 1;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "FsasmLib:IPC:%X:%X", static_cast<unsigned>(process), 1u);
+    HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+    if (section == nullptr) {
+        std::printf("section %s not created: error %lu\n", name, static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    std::printf("section %s taken\n", name);
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(std::atoi(argv[0])));
+    CloseHandle(section);
+    std::printf("section %s released\n", name);
+    return 0;
+}
+
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -630,6 +688,8 @@ const CommandEntry COMMANDS[] = {
     {"wait-gone", 1, 1, WaitGone},
     {"sleep", 1, 1, SleepMs},
     {"empty-window", 1, 1, EmptyWindow},
+    {"tab-wait", 1, 1, TabWait},
+    {"take-section", 1, 1, TakeSection},
 };
 
 // Runs argv[0] with its argc - 1 words.

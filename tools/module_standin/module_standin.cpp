@@ -24,6 +24,8 @@ constexpr UINT_PTR TICK_TIMER = 1;
 constexpr UINT TICK_TIMER_MS = 250;
 constexpr UINT MSG_RESTART = WM_APP + 1;
 constexpr UINT MSG_VANISH = WM_APP + 2;
+constexpr UINT MSG_HANG = WM_APP + 3;
+constexpr uint32_t MAX_HANG_MS = 120000;
 
 // Each window runs on a thread of its own, so that taking an old window down after a
 // restart (hiding a window can take seconds under X without a window manager) never
@@ -164,6 +166,10 @@ LRESULT Control(WPARAM command, LPARAM argument) {
         case STANDIN_SET_LATE_MS:
             LateMs = value;
             break;
+        case STANDIN_HANG_WINDOW:
+            // Posted, so that the sender of the control message gets its answer first.
+            PostMessageA(MainWindow, MSG_HANG, value < MAX_HANG_MS ? value : MAX_HANG_MS, 0);
+            break;
         default:
             return 0;
     }
@@ -243,6 +249,20 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
                 PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             }
             DestroyWindow(window);
+            return 0;
+        }
+        case MSG_HANG: {
+            // Takes no message meanwhile, as a simulator stuck in a long load does; the lock is
+            // not held, so the log and the model stay reachable.
+            char line[48];
+            std::snprintf(line, sizeof line, "hang %u ms", static_cast<uint32_t>(wparam));
+            EnterCriticalSection(&Lock);
+            LogLine(line);
+            LeaveCriticalSection(&Lock);
+            Sleep(static_cast<DWORD>(wparam));
+            EnterCriticalSection(&Lock);
+            LogLine("hang over");
+            LeaveCriticalSection(&Lock);
             return 0;
         }
         case MSG_VANISH:

@@ -21,6 +21,8 @@ enum StandinControl : uint32_t {
     STANDIN_QUERY_BATCHES = 9,    // answers the number of batches received so far
     STANDIN_SET_TICK_MS = 10,     // interval of the aircraft's weather changes; 0 = never
     STANDIN_SET_LATE_MS = 11,     // how late a late answer is (2500 at start)
+    // From 30 on: switches of the link fixes.
+    STANDIN_HANG_WINDOW = 30,  // the window's thread takes no message for N ms (a hung simulator)
 };
 
 constexpr uint32_t STANDIN_DEFAULT_LATE_MS = 2500;  // past the program's 2000 ms time-out
