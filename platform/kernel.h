@@ -27,8 +27,9 @@ void PlatformCloseSection(SectionHandle section);
 // Maps the whole section for writing; null on failure with *lastError set.
 uint8_t* PlatformMapSection(SectionHandle section, uint32_t* lastError);
 void PlatformUnmapSection(uint8_t* view);
-// SendMessageTimeout with SMTO_BLOCK. Returns false when the send failed or timed out;
-// otherwise true with the receiver's result in *result.
+// SendMessageTimeout with SMTO_BLOCK and SMTO_ABORTIFHUNG: a receiver that the system
+// knows as hung fails the send at once instead of taking the whole time-out. Returns false
+// when the send failed or timed out; otherwise true with the receiver's result in *result.
 bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
                                 uint32_t timeoutMs, intptr_t* result);
 void PlatformSleep(uint32_t milliseconds);

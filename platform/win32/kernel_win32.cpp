@@ -38,8 +38,9 @@ void PlatformUnmapSection(uint8_t* view) { UnmapViewOfFile(view); }
 bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
                                 uint32_t timeoutMs, intptr_t* result) {
     DWORD_PTR answer = 0;
-    LRESULT sent = SendMessageTimeoutA(reinterpret_cast<HWND>(window), message, static_cast<WPARAM>(wparam),
-                                       static_cast<LPARAM>(lparam), SMTO_BLOCK, timeoutMs, &answer);
+    LRESULT sent =
+        SendMessageTimeoutA(reinterpret_cast<HWND>(window), message, static_cast<WPARAM>(wparam),
+                            static_cast<LPARAM>(lparam), SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs, &answer);
     if (sent == 0) return false;
     *result = static_cast<intptr_t>(answer);
     return true;
