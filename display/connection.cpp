@@ -27,6 +27,30 @@ int TryConnect() {
     return 1;
 }
 
+uint32_t BackoffAfterFailures(uint32_t failedExchanges) {
+    if (failedExchanges == 0) return 0;
+    uint32_t pause = BACKOFF_FIRST_MS;
+    for (uint32_t i = 1; i < failedExchanges && pause < BACKOFF_LONGEST_MS; i++) pause *= 2;
+    return pause < BACKOFF_LONGEST_MS ? pause : BACKOFF_LONGEST_MS;
+}
+
+// A tick's refresh; a failed exchange in it starts the pause, counted from its end.
+static int TickRefresh() {
+    const uint32_t failuresBefore = Link.FailedExchanges;
+    const int refreshed = RefreshWeather();
+    if (Link.FailedExchanges > failuresBefore)
+        Connection.ExchangeDueMs = PlatformTickCount() + BackoffAfterFailures(Link.FailedExchanges);
+    return refreshed;
+}
+
+// The link is open and its module failed: this tick leaves it alone. A new connection
+// starts with no failures, so the first connection and a reconnection are never held back.
+static bool BackingOff() {
+    if (Link.FailedExchanges == 0) return false;
+    const int32_t waitMs = static_cast<int32_t>(Connection.ExchangeDueMs - PlatformTickCount());
+    return waitMs > static_cast<int32_t>(BACKOFF_SLACK_MS);
+}
+
 static int DropConnection() {
     LinkDetach();
     Connection.SimulatorWindow = 0;
@@ -52,11 +76,12 @@ void SupervisionTick(uint32_t timerId) {
     }
     if (!stillConnected && Connection.ConnectionWanted) {
         TryConnect();
-        if (Connection.SimulatorWindow != 0) refreshed = RefreshWeather();
+        if (Connection.SimulatorWindow != 0) refreshed = TickRefresh();
     }
     if (refreshed == 0) {
         if (!Connection.AutoRefresh && timerId != TIMER_REFRESH_DUE) return;
-        refreshed = RefreshWeather();
+        if (BackingOff()) return;
+        refreshed = TickRefresh();
     }
     if (timerId == TIMER_REFRESH_DUE && refreshed != 0) {
         PlatformStopTimer(Shell.MainWindow, TIMER_REFRESH_DUE);

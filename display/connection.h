@@ -15,6 +15,13 @@ constexpr uint32_t AUTOREFRESH_PERIOD_MS = 1000;
 constexpr uint32_t REFRESH_DUE_PERIOD_MS = 2000;
 constexpr uint32_t WATCH_PERIOD_MS = 2000;
 
+// After a failed exchange the ticks leave the module alone for a while, so that the window
+// keeps taking keys and commands: 1 s after the first failure, doubling up to 10 s, and
+// back to every tick after a success. A tick within the slack of the due time is on time.
+constexpr uint32_t BACKOFF_FIRST_MS = 1000;
+constexpr uint32_t BACKOFF_LONGEST_MS = 10000;
+constexpr uint32_t BACKOFF_SLACK_MS = 100;
+
 constexpr uint32_t SIMULATOR_SECTION_SIZE = 32700;
 constexpr uint32_t SIMULATOR_TIMEOUT_MS = 2000;
 extern const char* const SIMULATOR_WINDOW_CLASS;  // "FS98MAIN"
@@ -25,8 +32,13 @@ struct ConnectionState {
     bool ConnectionWanted = true;      // keep or seek a connection
     bool AutoRefresh = true;           // every tick refreshes
     WindowHandle SimulatorWindow = 0;  // the window the link was opened to; 0 = not connected
+    // While the link's exchanges fail: the tick count from which a tick exchanges again.
+    uint32_t ExchangeDueMs = 0;
 };
 extern ConnectionState Connection;
+
+// The pause before the next tick's exchange after that many failed exchanges in a row.
+uint32_t BackoffAfterFailures(uint32_t failedExchanges);
 
 // 1 when connected now; callers look at SimulatorWindow instead.
 int TryConnect();

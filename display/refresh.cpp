@@ -16,11 +16,13 @@ const char* const MODE_TEXTS[6] = {
     "No weather to show!",       "Global weather",           "Local weather at station",
     "Local weather at aircraft", "Not connected to Vorlink", "Local weather at location",
 };
+const char* const NOT_ANSWERING_TEXT = "Simulator not answering";
 
 void UpdateTitle() {
     const uint8_t* icao = Exchange.CurrentBlock.Bytes + OFS_ICAO;
     int32_t mode = Refresh.CurrentMode;
     const char* modeText = mode >= 0 && mode < 6 ? MODE_TEXTS[mode] : "";
+    if (mode == MODE_NOT_CONNECTED && Link.View != nullptr) modeText = NOT_ANSWERING_TEXT;
     size_t base = static_cast<size_t>(Shell.BaseTitleLength);
     if (base >= sizeof Refresh.Title) base = 0;
     std::memcpy(Refresh.Title, BASE_TITLE, base);
@@ -28,8 +30,7 @@ void UpdateTitle() {
     size_t room = sizeof Refresh.Title - base;
     if (mode == MODE_STATION && icao[0] != 0) {
         char icaoText[5];
-        std::memcpy(icaoText, icao, 4);
-        icaoText[4] = 0;  // "%.4s" stops at a 0 byte or after four characters
+        FormatIcao(icao, icaoText);
         std::snprintf(tail, room, ": %s%s  ICAO=%.4s", modeText, "", icaoText);
     } else if (mode == MODE_AIRCRAFT && std::memcmp(icao, "GLOB", 4) == 0) {
         std::snprintf(tail, room, ": %s%s", modeText, " (GLOBAL)");
@@ -102,6 +103,18 @@ static void RebuildList(ListKind kind, bool connected) {
     Refresh.ShownLayerRows[kind] = rows;
 }
 
+// The mode whose requests a refresh queues. In NoWeather and NotConnected none would be
+// sent; but the module of a new connection (a restarted simulator) knows nothing of the
+// chosen source, so the first refresh of each opening asks it with the source's mode.
+static WeatherMode RequestMode() {
+    const WeatherMode mode = Refresh.CurrentMode;
+    const WeatherMode source = Exchange.SourceMode;
+    const bool sourceIsRequested = source == MODE_GLOBAL || source == MODE_STATION || source == MODE_LOCATION;
+    const bool modeSendsNothing = mode == MODE_NO_WEATHER || mode == MODE_NOT_CONNECTED;
+    if (sourceIsRequested && modeSendsNothing && Refresh.SourceAskedAtOpening != Link.Openings) return source;
+    return mode;
+}
+
 int RefreshWeather() {
     const ListKind rememberedList = Shell.CurrentList;
     if (Shell.Busy) return 0;
@@ -110,8 +123,9 @@ int RefreshWeather() {
         EnableWeatherCommands(Shell.MainWindow, true);
         Shell.CommandsEnabled = true;
     }
-    QueueRefreshRequests(Refresh.CurrentMode);
+    QueueRefreshRequests(RequestMode());
     bool connected = LinkProcess() != 0;
+    if (connected) Refresh.SourceAskedAtOpening = Link.Openings;
     uint32_t stamp = LoadU32(Exchange.CurrentBlock.Bytes + OFS_TIMESTAMP);
     Refresh.CurrentMode = !connected   ? MODE_NOT_CONNECTED
                           : stamp == 0 ? MODE_NO_WEATHER

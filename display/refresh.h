@@ -26,11 +26,15 @@ struct RefreshState {
     int32_t ShownLayerRows[LIST_COUNT] = {};
     // The last rebuild was the not-connected one: the lists hold only their row 0.
     bool ListsShowNotConnected = false;
+    // The link opening (Link.Openings) whose module has been asked for the chosen source.
+    uint32_t SourceAskedAtOpening = 0;
     char Title[TITLE_CAPACITY] = {};
 };
 extern RefreshState Refresh;
 
 extern const char* const MODE_TEXTS[6];  // indexed by WeatherMode
+// In place of the NotConnected text while the link is open: its module did not answer.
+extern const char* const NOT_ANSWERING_TEXT;  // "Simulator not answering"
 
 // 1 when the lists were rebuilt (also to the not-connected state); 0 when Busy was set
 // or the module brought the TimeStamp already shown.

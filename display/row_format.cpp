@@ -240,9 +240,8 @@ bool FormatStationCell(const WeatherBlock& block, const RunwayBuffer& runways, c
     if (row != 0) return false;
     switch (column) {
         case 1: {
-            // The identifier is not terminated when all four characters are used.
-            char icao[5] = {};
-            std::memcpy(icao, BlockIcao(block), 4);
+            char icao[5];
+            FormatIcao(BlockIcao(block), icao);
             return FormatText(icao, out, outSize);
         }
         case 2:
@@ -330,6 +329,16 @@ bool FormatWindCell(const WeatherBlock& block, int32_t row, int32_t column, char
 }
 
 }  // namespace
+
+void FormatIcao(const uint8_t* icao, char out[5]) {
+    // The identifier is not terminated when all four characters are used.
+    int length = 0;
+    while (length < 4 && icao[length] != 0) {
+        const uint8_t c = icao[length];
+        out[length++] = c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '?';
+    }
+    out[length] = '\0';
+}
 
 bool FormatRowNumber(int32_t row, char* out, size_t outSize) {
     if (out == nullptr || outSize == 0) return false;

@@ -77,6 +77,11 @@ bool FormatRowNumber(int32_t row, char* out, size_t outSize);
 // runway. A designator outside " LRCW" shows '?' in place of the letter.
 void FormatRunway(uint8_t number, uint8_t designator, char out[5]);
 
+// A station identifier as the lists and the title show it: at most four characters, fewer
+// when a 0 byte comes first, each byte outside printable ASCII (0x20 to 0x7E) shown as '?'
+// so that no control or high byte from the module reaches a window.
+void FormatIcao(const uint8_t* icao, char out[5]);
+
 // Number of layer rows the list shows for this block (closing row not included), from
 // the clamped counts: Visibility count + 1, Pressure and Station 1, the others the count.
 int32_t ListLayerRows(const WeatherBlock& block, ListKind kind);

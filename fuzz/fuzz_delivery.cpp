@@ -1,7 +1,8 @@
 // Delivery of read data from an answer that a hostile module has rewritten at will.
 // A fixed batch of reads and writes is queued into the fake section, the module runs,
 // then the input overwrites the section from its first byte. No destination may take
-// more than its queued size and nothing around the destinations may change.
+// more than its queued size and nothing around the destinations may change; an answer
+// that leaves out a read fails the exchange and leaves every destination as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,8 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Input = data;
     InputSize = size;
-    if (LinkProcess() != 1) std::abort();
+    const int result = LinkProcess();
     if (Link.Cursor != 0 || Link.ReadCount != 0) std::abort();
+    if (result == 0)
+        for (const Slot& s : SLOTS)
+            for (uint32_t i = 0; i < s.Size; i++)
+                if (Arena[s.At + i] != UNTOUCHED) std::abort();
 
     for (uint32_t i = 0; i < ARENA_SIZE; i++)
         if (!InsideSlot(i) && Arena[i] != GUARD) std::abort();

@@ -21,7 +21,8 @@ void EncodeWriteRecord(uint8_t* at, uint32_t offset, uint32_t size, const void* 
 
 void EncodeTerminator(uint8_t* at) { StoreU32(at, 0); }
 
-int DeliverReads(const uint8_t* batch, uint32_t batchEnd, const PendingRead* reads, int readCount) {
+static int WalkReads(const uint8_t* batch, uint32_t batchEnd, const PendingRead* reads, int readCount,
+                     bool copy) {
     uint64_t position = 0;
     int next = 0;
     while (position + 4 <= batchEnd) {
@@ -35,7 +36,7 @@ int DeliverReads(const uint8_t* batch, uint32_t batchEnd, const PendingRead* rea
             if (size != read.Size || token != static_cast<uint32_t>(next + 1)) break;
             const uint64_t end = position + ReadRecordLength(read.Size);
             if (end > batchEnd) break;
-            if (read.Destination != nullptr && read.Size != 0)
+            if (copy && read.Destination != nullptr && read.Size != 0)
                 std::memcpy(read.Destination, batch + position + READ_HEAD_SIZE, read.Size);
             position = end;
             next++;
@@ -50,4 +51,12 @@ int DeliverReads(const uint8_t* batch, uint32_t batchEnd, const PendingRead* rea
         }
     }
     return next;
+}
+
+int DeliverReads(const uint8_t* batch, uint32_t batchEnd, const PendingRead* reads, int readCount) {
+    return WalkReads(batch, batchEnd, reads, readCount, true);
+}
+
+int CountAnsweredReads(const uint8_t* batch, uint32_t batchEnd, const PendingRead* reads, int readCount) {
+    return WalkReads(batch, batchEnd, reads, readCount, false);
 }

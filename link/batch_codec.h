@@ -43,3 +43,5 @@ void EncodeTerminator(uint8_t* at);
 // was queued there (an unknown type, a read whose size or token changed, a write whose
 // size would skip over a queued read). Returns the number of reads delivered.
 int DeliverReads(const uint8_t* batch, uint32_t batchEnd, const PendingRead* reads, int readCount);
+// The same walk without copying: the number of reads that DeliverReads would deliver.
+int CountAnsweredReads(const uint8_t* batch, uint32_t batchEnd, const PendingRead* reads, int readCount);

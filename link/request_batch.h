@@ -11,7 +11,12 @@ constexpr int LINK_TRIES = 10;
 constexpr uint32_t LINK_RETRY_PAUSE_MS = 200;
 constexpr uint32_t LINK_DEFAULT_TIMEOUT_MS = 1500;
 constexpr int LINK_MAX_PENDING_READS = 16;
+// Section numbers tried, from 1, while another program holds the name: each number once.
 constexpr int LINK_MAX_CREATE_ATTEMPTS = 8;
+// The largest batch: the section the program opens. A copy is kept so that a retry sends
+// the batch as queued, whatever the module left in the section.
+constexpr uint32_t LINK_MAX_BATCH_SIZE = 32700;
+constexpr uint32_t LINK_SECTION_NAME_CAPACITY = 40;
 
 extern const char* const LINK_MESSAGE_NAME;         // "FsasmLib:IPC"
 extern const char* const LINK_SECTION_NAME_FORMAT;  // "FsasmLib:IPC:%X:%X"
@@ -32,7 +37,8 @@ struct LinkState {
     SectionHandle Mapping = 0;
     uint8_t* View = nullptr;  // non-null: the link is open
     uint32_t ViewSize = 0;
-    uint32_t Cursor = 0;  // offset of the next record in the view
+    char SectionName[LINK_SECTION_NAME_CAPACITY] = {};  // what the atom must name
+    uint32_t Cursor = 0;                                // offset of the next record in the view
     uint32_t TimeoutMs = LINK_DEFAULT_TIMEOUT_MS;
     PendingRead Reads[LINK_MAX_PENDING_READS] = {};
     int ReadCount = 0;
@@ -41,6 +47,11 @@ struct LinkState {
     // perhaps to another simulator, from the one it started on.
     uint32_t Openings = 0;
     LinkReporter Reporter = {nullptr, nullptr};  // none: failures are not reported
+    // Exchanges failed in a row since the last success or opening. While it is not 0 an
+    // exchange makes one try: a module that failed a whole exchange is not helped by ten,
+    // and each of them can hold the window for a time-out.
+    uint32_t FailedExchanges = 0;
+    uint8_t QueuedBatch[LINK_MAX_BATCH_SIZE] = {};  // the batch as queued, for the retries
 };
 
 extern LinkState Link;
@@ -52,5 +63,6 @@ int LinkProcess();
 void LinkDetach();
 void LinkClose();
 
-// Formats the section name for a process id ("FsasmLib:IPC:FF:1" for 255).
-void FormatSectionName(char* out, uint32_t outSize, uint32_t processId);
+// Formats the section name for a process id and a section number ("FsasmLib:IPC:FF:1" for
+// 255 and 1).
+void FormatSectionName(char* out, uint32_t outSize, uint32_t processId, uint32_t number = 1);

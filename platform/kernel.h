@@ -16,6 +16,9 @@ uint32_t PlatformRegisterMessage(const char* name);
 // 0 on failure.
 uint16_t PlatformAddAtom(const char* name);
 void PlatformDeleteAtom(uint16_t atom);
+// Copies the atom's name into out (terminated, cut to outSize) and returns its length;
+// 0 when the atom names nothing (another program may have deleted it).
+uint32_t PlatformGetAtomName(uint16_t atom, char* out, uint32_t outSize);
 // Creates a read/write section of the paging file under name. Returns 0 on failure.
 // *lastError receives the system's last error code taken right after the creation
 // (PLATFORM_ERROR_ALREADY_EXISTS when a section of that name existed already).
@@ -24,11 +27,14 @@ void PlatformCloseSection(SectionHandle section);
 // Maps the whole section for writing; null on failure with *lastError set.
 uint8_t* PlatformMapSection(SectionHandle section, uint32_t* lastError);
 void PlatformUnmapSection(uint8_t* view);
-// SendMessageTimeout with SMTO_BLOCK. Returns false when the send failed or timed out;
-// otherwise true with the receiver's result in *result.
+// SendMessageTimeout with SMTO_BLOCK and SMTO_ABORTIFHUNG: a receiver that the system
+// knows as hung fails the send at once instead of taking the whole time-out. Returns false
+// when the send failed or timed out; otherwise true with the receiver's result in *result.
 bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
                                 uint32_t timeoutMs, intptr_t* result);
 void PlatformSleep(uint32_t milliseconds);
+// Milliseconds since some start, wrapping; only differences are meaningful.
+uint32_t PlatformTickCount();
 uint32_t PlatformProcessId();
 // The first top-level window of the class, or 0.
 WindowHandle PlatformFindTopLevelWindow(const char* className);

@@ -33,8 +33,8 @@ void FakeDetachModule(WindowHandle window) {
         }
 }
 
-void FakeScriptSends(int count, FakeSendKind kind, intptr_t result) {
-    for (int i = 0; i < count; i++) FakeKernel.Outcomes.push_back({kind, result});
+void FakeScriptSends(int count, FakeSendKind kind, intptr_t result, uint32_t durationMs) {
+    for (int i = 0; i < count; i++) FakeKernel.Outcomes.push_back({kind, result, durationMs});
 }
 
 FakeSection* FakeSectionOf(SectionHandle section) {
@@ -84,6 +84,21 @@ void PlatformDeleteAtom(uint16_t atom) {
     if (AtomName(atom) == nullptr) return;
     FakeKernel.Atoms[atom - FAKE_FIRST_ATOM].clear();
     FakeKernel.AtomsDeleted++;
+}
+
+void FakeLoseAtom(uint16_t atom) {
+    if (AtomName(atom) != nullptr) FakeKernel.Atoms[atom - FAKE_FIRST_ATOM].clear();
+}
+
+uint32_t PlatformGetAtomName(uint16_t atom, char* out, uint32_t outSize) {
+    if (outSize == 0) return 0;
+    out[0] = '\0';
+    const char* name = AtomName(atom);
+    if (name == nullptr) return 0;
+    const size_t length = std::strlen(name) < outSize - 1 ? std::strlen(name) : outSize - 1;
+    std::memcpy(out, name, length);
+    out[length] = '\0';
+    return static_cast<uint32_t>(length);
 }
 
 SectionHandle PlatformCreateSection(const char* name, uint32_t size, uint32_t* lastError) {
@@ -146,6 +161,11 @@ bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t
         scripted = true;
         outcome = FakeKernel.Outcomes.front();
         FakeKernel.Outcomes.erase(FakeKernel.Outcomes.begin());
+        if (outcome.DurationMs != 0 && outcome.DurationMs >= timeoutMs) {
+            FakeKernel.NowMs += timeoutMs;
+            return false;
+        }
+        FakeKernel.NowMs += outcome.DurationMs;
         if (outcome.Kind == FAKE_SEND_FAIL) return false;
     }
 
@@ -172,7 +192,10 @@ bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t
 void PlatformSleep(uint32_t milliseconds) {
     FakeKernel.Sleeps++;
     FakeKernel.SleptMs += milliseconds;
+    FakeKernel.NowMs += milliseconds;
 }
+
+uint32_t PlatformTickCount() { return FakeKernel.NowMs; }
 
 uint32_t PlatformProcessId() { return FakeKernel.ProcessId; }
 

@@ -1,6 +1,7 @@
 // A fake kernel for the unit tests: top-level windows set by the test, sections as
 // heap buffers, a module answer that the test attaches to a window, scripted send
-// outcomes, failure injection and counters. No real sleeping. Reset with FakeKernelReset().
+// outcomes, failure injection and counters. No real sleeping: a clock that sleeps and
+// slow sends advance. Reset with FakeKernelReset().
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ enum FakeSendKind {
 struct FakeSendOutcome {
     FakeSendKind Kind;
     intptr_t Result;
+    // How long the receiver takes. At least the send's time-out: the send waits all of it
+    // and fails (a hung window, or an answer too late), whatever the kind.
+    uint32_t DurationMs = 0;
 };
 
 // Called after the module has answered, with the section as the sender will see it.
@@ -45,6 +49,7 @@ struct FakeModule {
 
 struct FakeKernelState {
     uint32_t ProcessId = 0x1A2B;
+    uint32_t NowMs = 0;  // PlatformTickCount; advanced by sleeps and by slow sends
     std::vector<FakeTopLevelWindow> Windows;
     std::vector<FakeModule> Modules;
     std::vector<FakeSection> Sections;      // handle = index + 1
@@ -94,12 +99,14 @@ void FakeSetTopLevelWindow(const char* className, WindowHandle window);
 // section and a second parameter of 0) is answered by answer over that section.
 void FakeAttachModule(WindowHandle window, FakeModuleAnswer answer, void* context);
 void FakeDetachModule(WindowHandle window);
-// The next count sends fail, or answer result.
-void FakeScriptSends(int count, FakeSendKind kind, intptr_t result = 0);
+// The next count sends fail, or answer result, each after durationMs.
+void FakeScriptSends(int count, FakeSendKind kind, intptr_t result = 0, uint32_t durationMs = 0);
 // The section behind a handle, or null.
 FakeSection* FakeSectionOf(SectionHandle section);
 // The open section of that name, or null.
 FakeSection* FakeSectionNamed(const char* name);
 // Atoms currently in the table.
 int FakeLiveAtoms();
+// Another program deletes the atom behind the program's back (not counted in AtomsDeleted).
+void FakeLoseAtom(uint16_t atom);
 int FakeOpenSections();

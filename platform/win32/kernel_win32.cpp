@@ -11,6 +11,14 @@ uint16_t PlatformAddAtom(const char* name) { return GlobalAddAtomA(name); }
 
 void PlatformDeleteAtom(uint16_t atom) { GlobalDeleteAtom(atom); }
 
+uint32_t PlatformGetAtomName(uint16_t atom, char* out, uint32_t outSize) {
+    if (outSize == 0) return 0;
+    out[0] = '\0';
+    const UINT length = GlobalGetAtomNameA(atom, out, static_cast<int>(outSize));
+    if (length == 0) out[0] = '\0';
+    return length;
+}
+
 SectionHandle PlatformCreateSection(const char* name, uint32_t size, uint32_t* lastError) {
     HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
     *lastError = GetLastError();
@@ -30,14 +38,17 @@ void PlatformUnmapSection(uint8_t* view) { UnmapViewOfFile(view); }
 bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
                                 uint32_t timeoutMs, intptr_t* result) {
     DWORD_PTR answer = 0;
-    LRESULT sent = SendMessageTimeoutA(reinterpret_cast<HWND>(window), message, static_cast<WPARAM>(wparam),
-                                       static_cast<LPARAM>(lparam), SMTO_BLOCK, timeoutMs, &answer);
+    LRESULT sent =
+        SendMessageTimeoutA(reinterpret_cast<HWND>(window), message, static_cast<WPARAM>(wparam),
+                            static_cast<LPARAM>(lparam), SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs, &answer);
     if (sent == 0) return false;
     *result = static_cast<intptr_t>(answer);
     return true;
 }
 
 void PlatformSleep(uint32_t milliseconds) { Sleep(milliseconds); }
+
+uint32_t PlatformTickCount() { return GetTickCount(); }
 
 uint32_t PlatformProcessId() { return GetCurrentProcessId(); }
 

@@ -239,6 +239,166 @@ TEST_F(SupervisionTest, AFailingLinkOpenShowsItsBoxOnEveryTickAndStaysSeeking) {
     EXPECT_EQ(Connection.SimulatorWindow, SIMULATOR);
 }
 
+// A module that stops answering while its window stays: the ticks leave it alone for a
+// growing time after each failed exchange, so the window keeps taking keys and commands.
+class BackoffTest : public SupervisionTest {
+protected:
+    // Ticks of the 1000 ms timer for the given seconds; returns the seconds at which a tick
+    // reached the module, and the sends it made.
+    struct Attempt {
+        uint32_t Second;
+        int Sends;
+    };
+    std::vector<Attempt> TickFor(uint32_t seconds) {
+        std::vector<Attempt> exchanges;
+        for (uint32_t second = 0; second < seconds; second++) {
+            const int sends = FakeKernel.Sends;
+            SupervisionTick(TIMER_AUTOREFRESH);
+            if (FakeKernel.Sends != sends) exchanges.push_back({second, FakeKernel.Sends - sends});
+            FakeKernel.NowMs += 1000;
+        }
+        return exchanges;
+    }
+};
+
+TEST_F(BackoffTest, AModuleThatStopsAnsweringIsTriedAfterGrowingPauses) {
+    StartSimulator();
+    SupervisionTick(TIMER_AUTOREFRESH);
+    ASSERT_EQ(Fake.Title, "Cumora: Local weather at aircraft");
+    FakeDetachModule(SIMULATOR);  // the window stays, nothing answers
+    const std::vector<Attempt> exchanges = TickFor(60);
+    EXPECT_EQ(Connection.SimulatorWindow, SIMULATOR) << "the connection stays";
+    EXPECT_EQ(Fake.Title, "Cumora: Simulator not answering");
+    ASSERT_GE(exchanges.size(), 5u);
+    EXPECT_LE(exchanges.size(), 10u) << "not every tick";
+    EXPECT_EQ(exchanges[0].Second, 0u);
+    EXPECT_EQ(exchanges[0].Sends, LINK_TRIES) << "the first failure has its ten tries";
+    uint32_t previousGap = 0;
+    for (size_t i = 1; i < exchanges.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(exchanges[i].Sends, 1);
+        const uint32_t gap = exchanges[i].Second - exchanges[i - 1].Second;
+        EXPECT_GE(gap, previousGap) << "the pause grows";
+        EXPECT_LE(gap, 11u) << "up to about 10 s";
+        previousGap = gap;
+    }
+    EXPECT_GE(previousGap, 8u);
+
+    // The module answers again: the next try after the pause brings the weather back, and
+    // from then on every tick refreshes.
+    AttachInProcessModule(SIMULATOR, &Space);
+    const std::vector<Attempt> after = TickFor(12);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(Fake.Title, "Cumora: Local weather at aircraft");
+    EXPECT_EQ(after.back().Second, 11u);
+    EXPECT_GE(after.size(), 2u);
+}
+
+TEST_F(BackoffTest, TheUserCanRefreshAndARestartedSimulatorConnectsAtOnceDuringThePause) {
+    StartSimulator();
+    SupervisionTick(TIMER_AUTOREFRESH);
+    FakeDetachModule(SIMULATOR);
+    TickFor(3);
+    ASSERT_EQ(Fake.Title, "Cumora: Simulator not answering");
+    // The Refresh command is not held back: one try.
+    AttachInProcessModule(SIMULATOR, &Space);
+    FakeScriptSends(1, FAKE_SEND_FAIL);
+    const int sends = FakeKernel.Sends;
+    MainWindowCommand(IDM_REFRESH);
+    EXPECT_EQ(FakeKernel.Sends - sends, 1);
+    // The simulator restarts during the pause: the next tick connects to it and shows its weather.
+    StopSimulator();
+    StartSimulator(RESTARTED_SIMULATOR);
+    SupervisionTick(TIMER_AUTOREFRESH);
+    EXPECT_EQ(Connection.SimulatorWindow, RESTARTED_SIMULATOR);
+    EXPECT_EQ(Fake.Title, "Cumora: Local weather at aircraft");
+}
+
+TEST_F(BackoffTest, NoLinkStillReadsNotConnected) {
+    SupervisionTick(TIMER_AUTOREFRESH);
+    EXPECT_EQ(Fake.Title, "Cumora: Not connected to Vorlink");
+    StartSimulator();
+    SupervisionTick(TIMER_AUTOREFRESH);
+    StopSimulator();
+    SupervisionTick(TIMER_AUTOREFRESH);
+    EXPECT_EQ(Fake.Title, "Cumora: Not connected to Vorlink");
+}
+
+// The chosen source survives a restart of the simulator: the new module is asked for it
+// again on the first refresh, whatever the mode was then.
+class SourceAfterRestartTest : public SupervisionTest {
+protected:
+    ModuleSpace Restarted = {};
+    // Station requests answered by the module, per space.
+    static void AnswerStationRequest(ModuleSpace& space, uint32_t offset, uint32_t, void* context) {
+        auto* self = static_cast<SourceAfterRestartTest*>(context);
+        if (offset == AREA_RUNWAY_REQUEST) self->RunwayRequests++;
+        if (offset != AREA_STATION_REQUEST) return;
+        self->StationRequests++;
+        // The request lies over the block's Icao and position; the module adds weather.
+        uint8_t* block = space.Bytes + AREA_REQUESTED_WEATHER;
+        StoreU32(block + OFS_TIMESTAMP, LoadU32(block + OFS_TIMESTAMP) + 1);
+    }
+    void StartAnsweringSimulator(WindowHandle window, ModuleSpace* space) {
+        FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, window);
+        AttachInProcessModule(window, space, AnswerStationRequest, this);
+    }
+    int StationRequests = 0;
+    int RunwayRequests = 0;
+};
+
+TEST_F(SourceAfterRestartTest, TheChosenSourceIsAskedForAgainAfterARestart) {
+    struct Case {
+        const char* Name;
+        WeatherMode Mode;
+        const char Icao[5];
+        const char* Title;
+        int RunwayRequests;
+    } cases[] = {
+        {"station", MODE_STATION, "EGLL", "Cumora: Local weather at station  ICAO=EGLL", 1},
+        {"global", MODE_GLOBAL, "GLOB", "Cumora: Global weather", 0},
+        {"location", MODE_LOCATION, "    ", "Cumora: Local weather at location", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::memset(&Space, 0, sizeof Space);
+        std::memset(&Restarted, 0, sizeof Restarted);
+        std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, c.Icao, 4);
+        Refresh.CurrentMode = c.Mode;  // as the station dialog leaves it
+        StartAnsweringSimulator(SIMULATOR, &Space);
+        for (int tick = 0; tick < 3; tick++) SupervisionTick(TIMER_AUTOREFRESH);
+        ASSERT_EQ(Fake.Title, c.Title);
+
+        StopSimulator();
+        StartAnsweringSimulator(RESTARTED_SIMULATOR, &Restarted);
+        StationRequests = RunwayRequests = 0;
+        for (int tick = 0; tick < 4; tick++) SupervisionTick(TIMER_AUTOREFRESH);
+        EXPECT_EQ(Connection.SimulatorWindow, RESTARTED_SIMULATOR);
+        EXPECT_GE(StationRequests, 1);
+        EXPECT_GE(RunwayRequests, c.RunwayRequests);
+        EXPECT_EQ(Fake.Title, c.Title);
+        StopSimulator(RESTARTED_SIMULATOR);
+        SupervisionTick(TIMER_AUTOREFRESH);
+    }
+}
+
+// A failed exchange on a link that stays open does not resend: the module kept the request.
+TEST_F(SourceAfterRestartTest, AFailedExchangeAloneSendsNoExtraRequest) {
+    std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, "GLOB", 4);
+    Refresh.CurrentMode = MODE_GLOBAL;
+    StartAnsweringSimulator(SIMULATOR, &Space);
+    for (int tick = 0; tick < 3; tick++) SupervisionTick(TIMER_AUTOREFRESH);
+    ASSERT_EQ(Fake.Title, "Cumora: Global weather");
+    FakeScriptSends(LINK_TRIES, FAKE_SEND_FAIL);
+    SupervisionTick(TIMER_AUTOREFRESH);
+    ASSERT_EQ(Refresh.CurrentMode, MODE_NOT_CONNECTED);
+    StationRequests = 0;
+    FakeKernel.NowMs += 5000;
+    SupervisionTick(TIMER_AUTOREFRESH);
+    EXPECT_EQ(Fake.Title, "Cumora: Global weather");
+    EXPECT_EQ(StationRequests, 0);
+}
+
 TEST_F(SupervisionTest, AutoRefreshCommandFollowsWithItsTimerAndCheckMark) {
     MainWindowCommand(IDM_AUTOREFRESH);
     EXPECT_FALSE(Connection.AutoRefresh);

@@ -29,6 +29,11 @@ TEST_F(RefreshTest, TitleNamesTheModeAndTheStation) {
         {MODE_STATION, "EGLL", "Cumora: Local weather at station  ICAO=EGLL"},
         {MODE_STATION, "KJ\0\0", "Cumora: Local weather at station  ICAO=KJ"},
         {MODE_STATION, "\0GLL", "Cumora: Local weather at station"},
+        // Bytes outside printable ASCII show as '?'.
+        {MODE_STATION, "\x15\x12\x18\x12", "Cumora: Local weather at station  ICAO=????"},
+        {MODE_STATION, "E\x7F\x80L", "Cumora: Local weather at station  ICAO=E??L"},
+        {MODE_STATION, " ~\x1F\0", "Cumora: Local weather at station  ICAO= ~?"},
+        {MODE_STATION, "\xFF\0AB", "Cumora: Local weather at station  ICAO=?"},
         {MODE_AIRCRAFT, "EGLL", "Cumora: Local weather at aircraft"},
         {MODE_AIRCRAFT, "GLOB", "Cumora: Local weather at aircraft (GLOBAL)"},
         {MODE_AIRCRAFT, "GLO\0", "Cumora: Local weather at aircraft"},

@@ -138,7 +138,16 @@ TEST_F(FormatFixture, StationIcaoShowsAtMostFourCharacters) {
     struct {
         const char Icao[4];
         const char* Text;
-    } cases[] = {{{'E', 'G', 'C', 'C'}, "EGCC"}, {{'K', 'S', 'F', 0}, "KSF"}, {{0, 'A', 'B', 'C'}, ""}};
+    } cases[] = {
+        {{'E', 'G', 'C', 'C'}, "EGCC"},
+        {{'K', 'S', 'F', 0}, "KSF"},
+        {{0, 'A', 'B', 'C'}, ""},
+        // Bytes outside printable ASCII show as '?'.
+        {{'\x15', '\x12', '\x18', '\x12'}, "????"},
+        {{'E', '\x7F', '\x80', 'L'}, "E??L"},
+        {{' ', '~', '\x1F', 0}, " ~?"},
+        {{'\xFF', 0, 'A', 'B'}, "?"},
+    };
     // The byte after the identifier is Reserved12: it must not leak into the cell.
     std::memcpy(block.Bytes + OFS_RESERVED12, "ZZZZ", 4);
     for (const auto& c : cases) {

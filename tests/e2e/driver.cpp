@@ -50,6 +50,8 @@
 //   check-printable TIMEOUT_MS             reads the title and every cell of every list, each
 //                                          message bounded by TIMEOUT_MS, and prints every
 //                                          text with a byte outside printable ASCII (as \xNN)
+//   tab-wait SECONDS                       posts Tab to the focused list and prints how long
+//                                          the program took to move the focus on
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -948,6 +950,37 @@ int CheckPrintable(int, char* argv[]) {
     return bad == 0 ? 0 : 1;
 }
 
+// Posts Tab to the window that has the keyboard focus in the program's thread and waits
+// until the focus has moved. It only posts and reads the thread's state, so a program
+// that takes no message does not hold the driver up: the wait is the program's.
+int TabWait(int, char* argv[]) {
+    HWND main = MainWindow();
+    DWORD thread = main != nullptr ? GetWindowThreadProcessId(main, nullptr) : 0;
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (thread == 0 || !GetGUIThreadInfo(thread, &info) || info.hwndFocus == nullptr) {
+        std::printf("no focused window\n");
+        return 1;
+    }
+    const HWND before = info.hwndFocus;
+    const DWORD start = GetTickCount();
+    const DWORD deadline = DeadlineAfterSeconds(argv[0]);
+    UINT scan = MapVirtualKeyA(VK_TAB, MAPVK_VK_TO_VSC);
+    PostMessageA(before, WM_KEYDOWN, VK_TAB, 1 | (scan << 16));
+    PostMessageA(before, WM_KEYUP, VK_TAB, 1 | (scan << 16) | 0xC0000000u);
+    for (;;) {
+        if (GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr && info.hwndFocus != before) {
+            std::printf("tab handled after %lu ms\n", static_cast<unsigned long>(GetTickCount() - start));
+            return 0;
+        }
+        if (MsLeft(deadline) == 0) {
+            std::printf("tab not handled within %s s\n", argv[0]);
+            return 1;
+        }
+        Sleep(POLL_MS / 2);
+    }
+}
+
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -988,6 +1021,7 @@ const CommandEntry COMMANDS[] = {
     {"error-box-ok", 1, 1, ErrorBoxOk},
     {"probe-responsive", 3, 4, ProbeResponsive},
     {"check-printable", 1, 1, CheckPrintable},
+    {"tab-wait", 1, 1, TabWait},
 };
 
 // Runs argv[0] with its argc - 1 words.

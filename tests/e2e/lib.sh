@@ -143,6 +143,7 @@ settings_file() { echo "$(appdata)/Nimbrel/Nimbrel.ini"; }
 
 title_base="Cumora: "
 t_not_connected="${title_base}Not connected to Vorlink"
+t_not_answering="${title_base}Simulator not answering"
 t_aircraft="${title_base}Local weather at aircraft"
 t_aircraft_global="${title_base}Local weather at aircraft (GLOBAL)"
 t_global="${title_base}Global weather"

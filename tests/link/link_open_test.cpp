@@ -170,26 +170,35 @@ INSTANTIATE_TEST_SUITE_P(Failures, LinkOpenFailureTest, ::testing::ValuesIn(OPEN
                              return name;
                          });
 
-TEST_F(LinkTest, ExistingSectionIsRecreatedUnderTheSameName) {
-    for (int existing : {1, LINK_MAX_CREATE_ATTEMPTS - 1}) {
-        SCOPED_TRACE(existing);
+// A section of the program's name that exists already is someone else's: the module must
+// not be sent it. The next numbers are tried before the failure is reported.
+TEST_F(LinkTest, ATakenSectionNameGivesWayToTheNextNumber) {
+    for (int taken : {1, LINK_MAX_CREATE_ATTEMPTS - 1}) {
+        SCOPED_TRACE(taken);
         LinkClose();
         FakeKernelReset();
         AttachInProcessModule(SIM_WINDOW, Space);
-        FakeKernel.SectionAlreadyExistsCount = existing;
+        FakeKernel.SectionAlreadyExistsCount = taken;
         ASSERT_TRUE(Open());
-        EXPECT_EQ(FakeKernel.SectionsCreated, existing + 1);
-        EXPECT_EQ(FakeKernel.SectionsClosed, existing);
-        EXPECT_EQ(FakeKernel.AtomsAdded, existing + 1);
-        EXPECT_EQ(FakeKernel.AtomsDeleted, existing);
+        const std::string name = "FsasmLib:IPC:1A2B:" + std::to_string(taken + 1);
+        EXPECT_EQ(FakeKernel.LastSectionName, name);
+        EXPECT_EQ(FakeKernel.SectionsCreated, taken + 1);
+        EXPECT_EQ(FakeKernel.SectionsClosed, taken);
+        EXPECT_EQ(FakeKernel.AtomsDeleted, taken);
         for (const std::string& atomName : FakeKernel.Atoms) {
             if (!atomName.empty()) {
-                EXPECT_EQ(atomName, "FsasmLib:IPC:1A2B:1");
+                EXPECT_EQ(atomName, name);
             }
         }
         EXPECT_EQ(FakeLiveAtoms(), 1);
         EXPECT_EQ(FakeOpenSections(), 1);
         EXPECT_TRUE(Reported.empty());
+        EXPECT_EQ(LinkProcess(), 1);
+        EXPECT_EQ(FakeKernel.ModuleRuns, 1) << "the module finds the section by the atom";
+        // Detached and opened again: the same section, under its number.
+        LinkDetach();
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(FakeKernel.SectionsCreated, taken + 1);
         EXPECT_EQ(LinkProcess(), 1);
     }
 }
@@ -209,6 +218,9 @@ TEST(SectionName, FormatsProcessIdInUpperHex) {
         FormatSectionName(name, sizeof name, c.ProcessId);
         EXPECT_STREQ(name, c.Name);
     }
+    char numbered[64];
+    FormatSectionName(numbered, sizeof numbered, 255, 12);
+    EXPECT_STREQ(numbered, "FsasmLib:IPC:FF:C");
     char small[8];
     std::memset(small, 'x', sizeof small);
     FormatSectionName(small, sizeof small, 255);

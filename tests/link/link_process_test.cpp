@@ -160,32 +160,35 @@ TEST_F(LinkTest, ClosedOrDetachedLinkQueuesAndSendsNothing) {
 }
 
 // The walk over a changed answer. The batch is: read A (8 bytes) at 0, write (2 bytes)
-// at 24, read B (16 bytes) at 38, read C (4 bytes) at 70, terminator at 90.
+// at 24, read B (16 bytes) at 38, read C (4 bytes) at 70, terminator at 90. A try counts
+// only when every read came back: otherwise the previous data would pass for new.
 constexpr uint32_t READ_A = 0, WRITE_W = 24, READ_B = 38, READ_C = 70, TERMINATOR = 90;
 
 struct WalkCase {
     const char* Name;
     uint32_t FieldAt;  // byte offset in the section of the 32-bit field to change
     uint32_t Value;
-    bool DeliveredA, DeliveredB, DeliveredC;
+    bool EveryReadAnswered;
 };
 
 const WalkCase WALK_CASES[] = {
-    {"unchanged", TERMINATOR, 0, true, true, true},
-    {"unknown_type_stops_delivery", READ_B, 9, true, false, false},
-    {"early_terminator", READ_B, 0, true, false, false},
-    {"read_turned_into_write", READ_A, RECORD_WRITE, false, false, false},
-    {"write_turned_into_read", WRITE_W, RECORD_READ, true, false, false},
-    {"read_size_grown", READ_B + 8, 32, true, false, false},
-    {"read_size_shrunk", READ_B + 8, 4, true, false, false},
-    {"read_size_huge", READ_B + 8, 0xFFFFFFF0u, true, false, false},
-    {"last_read_size_past_section", READ_C + 8, SECTION_SIZE, true, true, false},
-    {"token_changed", READ_B + 12, 3, true, false, false},
-    {"token_cleared", READ_B + 12, 0, true, false, false},
-    {"write_size_skips_a_read", WRITE_W + 8, 30, true, false, false},
-    {"write_size_cleared", WRITE_W + 8, 0, true, false, false},
-    {"write_size_huge", WRITE_W + 8, 0xFFFFFFFFu, true, false, false},
-    {"terminator_overwritten", TERMINATOR, RECORD_READ, true, true, true},
+    {"unchanged", TERMINATOR, 0, true},
+    {"unknown_type", READ_B, 9, false},
+    {"early_terminator", READ_B, 0, false},
+    {"cleared_from_the_start", READ_A, 0, false},
+    {"read_turned_into_write", READ_A, RECORD_WRITE, false},
+    {"write_turned_into_read", WRITE_W, RECORD_READ, false},
+    {"read_size_grown", READ_B + 8, 32, false},
+    {"read_size_shrunk", READ_B + 8, 4, false},
+    {"read_size_huge", READ_B + 8, 0xFFFFFFF0u, false},
+    {"last_read_size_past_section", READ_C + 8, SECTION_SIZE, false},
+    {"last_read_shortened", READ_C + 8, 3, false},
+    {"token_changed", READ_B + 12, 3, false},
+    {"token_cleared", READ_B + 12, 0, false},
+    {"write_size_skips_a_read", WRITE_W + 8, 30, false},
+    {"write_size_cleared", WRITE_W + 8, 0, false},
+    {"write_size_huge", WRITE_W + 8, 0xFFFFFFFFu, false},
+    {"terminator_overwritten", TERMINATOR, RECORD_READ, true},
 };
 
 struct Corruption {
@@ -193,40 +196,181 @@ struct Corruption {
     uint32_t Value;
 };
 
-class LinkWalkTest : public LinkProcessTest, public ::testing::WithParamInterface<WalkCase> {};
+class LinkWalkTest : public LinkProcessTest, public ::testing::WithParamInterface<WalkCase> {
+protected:
+    Destination A, B, C;
+    void QueueWalkBatch() {
+        A.Reset(8);
+        B.Reset(16);
+        C.Reset(4);
+        LinkRead(0x100, 8, A.Data());
+        uint8_t two[2] = {0xAB, 0xCD};
+        LinkWrite(0x400, 2, two);
+        LinkRead(0x200, 16, B.Data());
+        LinkRead(0x300, 4, C.Data());
+        ASSERT_EQ(Link.Reads[1].RecordOffset, READ_B);
+        ASSERT_EQ(Link.Reads[2].RecordOffset, READ_C);
+        ASSERT_EQ(Link.Cursor, TERMINATOR);
+    }
+};
 
-TEST_P(LinkWalkTest, DeliversOnlyWhatWasQueuedUpToTheFirstChangedRecord) {
+TEST_P(LinkWalkTest, ATryCountsOnlyWhenEveryReadCameBack) {
     const WalkCase& c = GetParam();
-    Destination a, b, cc;
-    a.Reset(8);
-    b.Reset(16);
-    cc.Reset(4);
-    LinkRead(0x100, 8, a.Data());
-    uint8_t two[2] = {0xAB, 0xCD};
-    LinkWrite(0x400, 2, two);
-    LinkRead(0x200, 16, b.Data());
-    LinkRead(0x300, 4, cc.Data());
-    ASSERT_EQ(Link.Reads[1].RecordOffset, READ_B);
-    ASSERT_EQ(Link.Reads[2].RecordOffset, READ_C);
-    ASSERT_EQ(Link.Cursor, TERMINATOR);
-
+    QueueWalkBatch();
     static Corruption corruption;
     corruption = {c.FieldAt, c.Value};
     FakeKernel.AnswerHook = [](uint8_t* section, uint32_t, void*) {
         StoreU32(section + corruption.At, corruption.Value);
     };
-    EXPECT_EQ(LinkProcess(), 1);
-    EXPECT_EQ(c.DeliveredA ? HoldsModuleData(a, 0x100) : a.Untouched(), true);
-    EXPECT_EQ(c.DeliveredB ? HoldsModuleData(b, 0x200) : b.Untouched(), true);
-    EXPECT_EQ(c.DeliveredC ? HoldsModuleData(cc, 0x300) : cc.Untouched(), true);
-    EXPECT_TRUE(a.GuardsIntact());
-    EXPECT_TRUE(b.GuardsIntact());
-    EXPECT_TRUE(cc.GuardsIntact());
+    EXPECT_EQ(LinkProcess(), c.EveryReadAnswered ? 1 : 0);
+    EXPECT_EQ(FakeKernel.Sends, c.EveryReadAnswered ? 1 : LINK_TRIES) << "a short answer is tried again";
+    // All or nothing: a failed exchange leaves every destination as it was.
+    EXPECT_EQ(c.EveryReadAnswered ? HoldsModuleData(A, 0x100) : A.Untouched(), true);
+    EXPECT_EQ(c.EveryReadAnswered ? HoldsModuleData(B, 0x200) : B.Untouched(), true);
+    EXPECT_EQ(c.EveryReadAnswered ? HoldsModuleData(C, 0x300) : C.Untouched(), true);
+    EXPECT_TRUE(A.GuardsIntact());
+    EXPECT_TRUE(B.GuardsIntact());
+    EXPECT_TRUE(C.GuardsIntact());
     EXPECT_EQ(Link.Cursor, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, LinkWalkTest, ::testing::ValuesIn(WALK_CASES),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A module that spoiled one answer is sent the batch again as it was queued, not as it
+// left it: its write carries the queued bytes and the retry delivers everything.
+TEST_F(LinkWalkTest, ARetrySendsTheBatchAsQueued) {
+    QueueWalkBatch();
+    static int answers;
+    answers = 0;
+    FakeKernel.AnswerHook = [](uint8_t* section, uint32_t, void*) {
+        if (answers++ > 0) return;
+        std::memset(section + WRITE_W + WRITE_HEAD_SIZE, 0x99, 2);  // the write's data
+        StoreU32(section + READ_B + 8, 15);                         // read B cut short
+    };
+    EXPECT_EQ(LinkProcess(), 1);
+    EXPECT_EQ(FakeKernel.Sends, 2);
+    EXPECT_EQ(Space->Bytes[0x400], 0xAB);
+    EXPECT_EQ(Space->Bytes[0x401], 0xCD);
+    EXPECT_TRUE(HoldsModuleData(A, 0x100));
+    EXPECT_TRUE(HoldsModuleData(B, 0x200));
+    EXPECT_TRUE(HoldsModuleData(C, 0x300));
+}
+
+// How long one exchange may hold the thread: its tries end once it has lasted the
+// time-out, and after a failed exchange the next ones make one try until one succeeds.
+struct SlowCase {
+    const char* Name;
+    FakeSendKind Kind;
+    uint32_t DurationMs;  // of each send
+    int ExpectedSends;
+};
+
+const SlowCase SLOW_CASES[] = {
+    {"hung_window", FAKE_SEND_FAIL, 60000, 1},
+    {"answer_too_late", FAKE_SEND_RESULT, 2500, 1},
+    {"answer_0_after_1900_ms", FAKE_SEND_RESULT, 1900, 1},
+    {"answer_0_after_500_ms", FAKE_SEND_RESULT, 500, 3},
+    {"answer_0_at_once", FAKE_SEND_RESULT, 0, LINK_TRIES},
+    {"failing_at_once", FAKE_SEND_FAIL, 0, LINK_TRIES},
+};
+
+class LinkSlowTest : public LinkProcessTest, public ::testing::WithParamInterface<SlowCase> {};
+
+TEST_P(LinkSlowTest, AFailingExchangeLastsAboutOneTimeoutAndTheNextOnesOneTry) {
+    const SlowCase& c = GetParam();
+    Destination d;
+    d.Reset(4);
+    LinkRead(0x300, 4, d.Data());
+    FakeScriptSends(LINK_TRIES, c.Kind, 0, c.DurationMs);
+    uint32_t start = FakeKernel.NowMs;
+    EXPECT_EQ(LinkProcess(), 0);
+    EXPECT_EQ(FakeKernel.Sends, c.ExpectedSends);
+    EXPECT_LE(FakeKernel.NowMs - start, TIMEOUT_MS + LINK_RETRY_PAUSE_MS);
+    EXPECT_LE(FakeKernel.LastSendTimeoutMs, TIMEOUT_MS) << "no try waits past the exchange's time-out";
+    EXPECT_TRUE(d.Untouched());
+    EXPECT_EQ(Link.FailedExchanges, 1u);
+
+    // While exchanges fail, each makes one try.
+    FakeKernel.Outcomes.clear();
+    for (uint32_t failed = 2; failed <= 3; failed++) {
+        FakeScriptSends(LINK_TRIES, c.Kind, 0, c.DurationMs);
+        int sends = FakeKernel.Sends;
+        start = FakeKernel.NowMs;
+        EXPECT_EQ(LinkProcess(), 0);
+        EXPECT_EQ(FakeKernel.Sends - sends, 1);
+        EXPECT_LE(FakeKernel.NowMs - start, TIMEOUT_MS + LINK_RETRY_PAUSE_MS);
+        EXPECT_EQ(Link.FailedExchanges, failed);
+        FakeKernel.Outcomes.clear();
+    }
+    // A success ends it: the next failing exchange has its ten tries again.
+    EXPECT_EQ(LinkProcess(), 1);
+    EXPECT_EQ(Link.FailedExchanges, 0u);
+    FakeScriptSends(LINK_TRIES, FAKE_SEND_RESULT, 0);
+    int sends = FakeKernel.Sends;
+    EXPECT_EQ(LinkProcess(), 0);
+    EXPECT_EQ(FakeKernel.Sends - sends, LINK_TRIES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slow, LinkSlowTest, ::testing::ValuesIn(SLOW_CASES),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(LinkProcessTest, ARetryWaitsOnlyWhatIsLeftOfTheTimeout) {
+    FakeScriptSends(1, FAKE_SEND_RESULT, 0, 500);
+    FakeScriptSends(1, FAKE_SEND_RESULT, 0, 0);
+    EXPECT_EQ(LinkProcess(), 1);
+    EXPECT_EQ(FakeKernel.Sends, 3);
+    EXPECT_EQ(FakeKernel.LastSendTimeoutMs, TIMEOUT_MS - 500 - 2 * LINK_RETRY_PAUSE_MS);
+}
+
+TEST_F(LinkProcessTest, AReopenedLinkHasItsTenTriesAgain) {
+    FakeScriptSends(LINK_TRIES, FAKE_SEND_FAIL);
+    ASSERT_EQ(LinkProcess(), 0);
+    ASSERT_EQ(Link.FailedExchanges, 1u);
+    LinkDetach();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Link.FailedExchanges, 0u);
+    FakeScriptSends(LINK_TRIES - 1, FAKE_SEND_FAIL);
+    EXPECT_EQ(LinkProcess(), 1);
+}
+
+// Another program can delete the global atom: every batch then names no section and the
+// module answers 0. After a failure the link makes sure the atom names its section.
+TEST_F(LinkProcessTest, ALostAtomIsAddedAgainAfterAFailedExchange) {
+    const uint16_t lost = Link.NameAtom;
+    FakeLoseAtom(lost);
+    EXPECT_EQ(LinkProcess(), 0);
+    EXPECT_EQ(FakeKernel.ModuleRuns, 0);
+    EXPECT_EQ(LinkProcess(), 1) << "the try after the failure carries a live atom";
+    EXPECT_NE(Link.NameAtom, lost);
+    EXPECT_EQ(FakeKernel.LastSendWparam, static_cast<uintptr_t>(Link.NameAtom));
+    char name[64];
+    ASSERT_GT(PlatformGetAtomName(Link.NameAtom, name, sizeof name), 0u);
+    EXPECT_STREQ(name, "FsasmLib:IPC:1A2B:1");
+    EXPECT_EQ(FakeKernel.AtomsAdded, 2);
+    // A healthy atom is not added again.
+    FakeScriptSends(LINK_TRIES, FAKE_SEND_FAIL);
+    EXPECT_EQ(LinkProcess(), 0);
+    EXPECT_EQ(LinkProcess(), 1);
+    EXPECT_EQ(FakeKernel.AtomsAdded, 2);
+    LinkClose();
+    EXPECT_EQ(FakeLiveAtoms(), 0);
+}
+
+TEST_F(LinkProcessTest, AReconnectionChecksTheAtomAndCloseLeavesAForeignAtomAlone) {
+    LinkDetach();
+    FakeLoseAtom(Link.NameAtom);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(LinkProcess(), 1);
+    EXPECT_EQ(FakeKernel.Sends, 1);
+    EXPECT_EQ(FakeKernel.AtomsAdded, 2);
+
+    // Lost again and never renewed: the number may name someone else's atom by now.
+    FakeLoseAtom(Link.NameAtom);
+    LinkClose();
+    EXPECT_EQ(FakeKernel.AtomsDeleted, 0);
+    EXPECT_EQ(Link.NameAtom, 0);
+}
 
 // Records that would not fit, or more reads than the table holds, refuse the whole batch.
 struct OverflowCase {

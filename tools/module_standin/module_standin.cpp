@@ -28,6 +28,7 @@ constexpr UINT MSG_RESTART = WM_APP + 1;
 constexpr UINT MSG_VANISH = WM_APP + 2;
 constexpr UINT MSG_HANG = WM_APP + 3;  // wParam: milliseconds without taking messages
 constexpr DWORD FLIP_MS = 100;         // how long a size keeps changing after a hostile answer
+constexpr uint32_t MAX_HANG_MS = 120000;
 
 // Each window runs on a thread of its own, so that taking an old window down after a
 // restart (hiding a window can take seconds under X without a window manager) never
@@ -277,6 +278,10 @@ LRESULT Control(WPARAM command, LPARAM argument) {
             break;
         case STANDIN_QUERY_HOSTILE:
             return static_cast<LRESULT>(Hostile.Batch);
+        case STANDIN_HANG_WINDOW:
+            // Posted, so that the sender of the control message gets its answer first.
+            PostMessageA(MainWindow, MSG_HANG, value < MAX_HANG_MS ? value : MAX_HANG_MS, 0);
+            break;
         default:
             return 0;
     }

@@ -24,6 +24,8 @@ enum StandinControl : uint32_t {
     STANDIN_HOSTILE = 12,         // hostile mode on with this seed; 0 = off (hostile.h)
     STANDIN_HOSTILE_MASK = 13,    // the hostile behaviours switched on (HostileBehaviour bits)
     STANDIN_QUERY_HOSTILE = 14,   // answers the number of hostile batches since it was switched on
+    // From 30 on: switches of the link fixes.
+    STANDIN_HANG_WINDOW = 30,  // the window's thread takes no message for N ms (a hung simulator)
 };
 
 constexpr uint32_t STANDIN_DEFAULT_LATE_MS = 2500;  // past the program's 2000 ms time-out

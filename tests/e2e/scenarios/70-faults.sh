@@ -11,9 +11,9 @@ scenario_faults() {
   drive title
   check "restart: connected to the new window" title_now "$t_aircraft"
 
-  # Ten refusals make one exchange fail (all its tries); the next one succeeds.
-  drive control 1 10 + wait-title "$t_not_connected" 15 + wait-title "$t_aircraft" 15
-  check "answer 0 ten times: \"Not connected\" shown" has_title "$t_not_connected"
+  # Ten refusals make one exchange fail (all its tries); a later one succeeds.
+  drive control 1 10 + wait-title "$t_not_answering" 15 + wait-title "$t_aircraft" 15
+  check "answer 0 ten times: \"Simulator not answering\" shown" has_title "$t_not_answering"
   check "answer 0: connected again afterwards" has_title "$t_aircraft"
   drive control 1 3 + sleep 3000 + title
   check "answer 0 three times: the retries carry the exchange" title_now "$t_aircraft"
