@@ -39,8 +39,9 @@ unix_pid_of() {
   winexe=$(winepath -w "$1" 2>/dev/null)
   for proc in /proc/[0-9]*; do
     pid=${proc#/proc/}
-    [ "$(tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | head -n 1)" = "$winexe" ] || continue
-    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    # A process may end between the listing and the reading: say nothing of it.
+    [ "$({ tr '\0' '\n' <"$proc/cmdline"; } 2>/dev/null | head -n 1)" = "$winexe" ] || continue
+    { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
     start=$(awk '{ sub(/^.*\) /, ""); print $20 }' "$proc/stat" 2>/dev/null)
     if [ -n "$start" ] && [ "$start" -ge "$newest_start" ]; then
       newest=$pid
