@@ -103,11 +103,6 @@ void PlatformPlaceTopLevel(WindowHandle window, int32_t x, int32_t y, int32_t wi
     SetWindowPos(AsWindow(window), HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
 }
 
-void PlatformScreenSize(int32_t* width, int32_t* height) {
-    *width = GetSystemMetrics(SM_CXSCREEN);
-    *height = GetSystemMetrics(SM_CYSCREEN);
-}
-
 bool PlatformShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height,

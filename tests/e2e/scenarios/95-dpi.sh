@@ -1,7 +1,9 @@
 # A scenario of tests/e2e/scenarios.sh (sourced by it).
-# 144 DPI: every header and every cell of the stand-in's weather takes no larger share of
-# its column than at 96 DPI (text widths measured by the list itself), the edit dialogs keep
-# their places by the lists, and a screenshot. Wine's DPI is set back to 96 at the end.
+# 144 DPI: no header and no cell of the stand-in's weather is wider than its column where
+# it is not at 96 DPI (text widths measured by the list itself in its own font), the columns
+# and the default window size scale with the DPI, the edit dialogs keep their places by the
+# lists, and a screenshot at each DPI.
+# Wine's DPI is set back to 96 at the end.
 
 # set_dpi DPI: Wine's LogPixels, read by the programs started after the server restart.
 set_dpi() {
@@ -15,11 +17,22 @@ set_dpi() {
 # dpi_pass DPI: runs Nimbrel at the aircraft, then at EGLL; the widths of both go to
 # $work/widths-DPI.txt, the Visibility dialog's place to $work/dialog-DPI.txt.
 dpi_pass() {
-  local dpi=$1
+  local dpi=$1 a
+  # No stored placement: the window opens at its default size for the DPI.
+  a=$(appdata)
+  [ -n "$a" ] && rm -f "$a/Nimbrel/Nimbrel.ini"
   start_standin "dpi-$dpi" --tick-ms 0
   start_program
   drive wait-title "$t_aircraft" 30 + wait-rows Temperature 2 10 + wait-rows Winds 2 10
   check "$dpi DPI: connected at the aircraft" has_title "$t_aircraft"
+  drive rect
+  local x y width height
+  read -r x y width height <<<"$(sed -n 's/^rect //p' <<<"$out")"
+  if [ "$dpi" = 144 ]; then
+    # 905 x 594 at 96 DPI is 1358 x 891 at 144 DPI, kept within the work area of the screen.
+    check "144 DPI: the default window size grows with the DPI (${width}x$height at $x,$y)" \
+      test "${width:-0}" -gt 905 -a "${height:-0}" -gt 594
+  fi
   drive widths >/dev/null
   grep '^width ' <<<"$out" | sed 's/^width /aircraft /' >"$work/widths-$dpi.txt"
   sed -n 's/^dpi /  dpi /p' <<<"$out"
@@ -28,9 +41,9 @@ dpi_pass() {
   check "$dpi DPI: EGLL shown" has_title "$(t_station EGLL)"
   drive widths >/dev/null
   grep '^width ' <<<"$out" | sed 's/^width /EGLL /' >>"$work/widths-$dpi.txt"
-  if [ "$dpi" = 144 ] && command -v import >/dev/null; then
+  if command -v import >/dev/null; then
     sleep 1
-    import -window root "$work/dpi-144.png" 2>/dev/null
+    import -window root "$work/dpi-$dpi.png" 2>/dev/null
   fi
   drive key Visibility 0 enter + dialog-offset "Edit Visibility Layer" 20 Pressure \
     + dialog "Edit Visibility Layer" 20 cancel
@@ -42,18 +55,18 @@ dpi_pass() {
 }
 
 scenario_dpi() {
-  local a
-  a=$(appdata)
-  [ -n "$a" ] && rm -f "$a/Nimbrel/Nimbrel.ini"
   set_dpi 96
   dpi_pass 96
   set_dpi 144
   dpi_pass 144
   set_dpi 96
 
-  # Each text's share of its column at both DPIs, joined on what the text is and where.
+  # Each text against its column at both DPIs, joined on what the text is and where. A text
+  # may be cut (wider than its column) at 144 DPI only where it is cut at 96 DPI, and by no
+  # larger share of its column. Its share of the column may grow a little: hinted glyphs of
+  # small fonts do not scale evenly (a digit of 7 pixels at 96 DPI takes 11 at 144).
   local report
-  report=$(awk '
+  report=$(awk -v allowed=0.05 '
     FNR == 1 { pass++ }
     {
       text = $0; sub(/^[^[]*\[/, "", text); sub(/\]$/, "", text)
@@ -62,24 +75,26 @@ scenario_dpi() {
       if (!(key in column96)) { missing++; next }
       joined++
       share96 = text96[key] / column96[key]; share144 = $6 / $5
-      if (share144 > share96 + 0.005) { wider++; print "wider: " key " 96: " text96[key] "/" column96[key] " 144: " $6 "/" $5 }
-      if (text96[key] <= column96[key] && $6 > $5) { overflows++; print "overflows at 144 only: " key }
-      if (share144 - share96 > worst || joined == 1) worst = share144 - share96
-      if ($4 == "h") { headers++; if ($5 * 96 != column96[key] * 144 && $5 * 96 != column96[key] * 144 + 48) scaled_off++ }
+      cut96 = share96 > 1 ? share96 - 1 : 0; cut144 = share144 > 1 ? share144 - 1 : 0
+      if (cut144 > cut96) { cut++; print "cut at 144 DPI: " key " 96: " text96[key] "/" column96[key] " 144: " $6 "/" $5 }
+      if (share144 > share96 + allowed) { grown++; print "grown: " key " 96: " text96[key] "/" column96[key] " 144: " $6 "/" $5 }
+      if (joined == 1 || share144 - share96 > worst) worst = share144 - share96
+      if (joined == 1 || $5 - $6 < tightest) { tightest = $5 - $6; tight = key " " $6 "/" $5 }
+      if ($4 == "h") { headers++; if ($5 * 96 != column96[key] * 144 && $5 * 96 != column96[key] * 144 + 48) unscaled++ }
     }
     END {
-      printf "joined %d missing %d wider %d overflows %d headers %d unscaled %d worst %+.3f\n",
-        joined, missing, wider + 0, overflows + 0, headers, scaled_off + 0, worst
+      printf "joined %d missing %d cut %d grown %d headers %d unscaled %d worst %+.3f tightest %d px: %s\n",
+        joined, missing, cut + 0, grown + 0, headers, unscaled + 0, worst, tightest, tight
     }' "$work/widths-96.txt" "$work/widths-144.txt")
   sed 's/^/  /' <<<"$report"
   local summary
   summary=$(tail -n 1 <<<"$report")
-  check "144 DPI: every header and cell measured at both DPIs ($summary)" \
-    grep -qE '^joined [1-9][0-9]+ missing 0 ' <<<"$summary"
-  check "144 DPI: no header or cell takes a larger share of its column than at 96 DPI" \
-    grep -qE ' wider 0 overflows 0 ' <<<"$summary"
+  check "144 DPI: every header and cell measured at both DPIs" grep -qE '^joined [1-9][0-9]+ missing 0 ' <<<"$summary"
+  check "144 DPI: no header or cell is wider than its column where it is not at 96 DPI, nor by more" \
+    grep -qE ' cut 0 ' <<<"$summary"
+  check "144 DPI: no header or cell takes over 5 % more of its column than at 96 DPI" grep -qE ' grown 0 ' <<<"$summary"
   check "144 DPI: every column is its width at 96 DPI times 1.5" grep -qE ' unscaled 0 ' <<<"$summary"
-  figure "144 DPI: largest change of a text's share of its column from 96 DPI: $(sed 's/.* worst //' <<<"$summary")"
+  figure "144 DPI: largest growth of a text's share of its column from 96 DPI: $(sed 's/.* worst \([^ ]*\).*/\1/' <<<"$summary"); least room left: $(sed 's/.* tightest //' <<<"$summary")"
 
   # The dialog's offset from the Pressure list and its size scale together (its offset is
   # the template's place, 270 dialog units right of the list's client origin).
@@ -97,5 +112,5 @@ scenario_dpi() {
       exit !(y[4] > x[4] * 1.3 && dx144 > dx96 - near && dx144 < dx96 + near && dy144 > dy96 - near &&
         dy144 < dy96 + near)
     }'
-  [ -f "$work/dpi-144.png" ] && echo "  screenshot: $work/dpi-144.png"
+  [ -f "$work/dpi-144.png" ] && echo "  screenshots: $work/dpi-144.png, at 96 DPI $work/dpi-96.png"
 }
