@@ -12,7 +12,8 @@
 extern const char* const SETTINGS_FILE_NAME;    // "Nimbrel.ini"
 extern const char* const SETTINGS_FOLDER_NAME;  // "Nimbrel"
 extern const char* const SETTINGS_SECTION;      // "Settings"
-constexpr size_t SETTINGS_PATH_CAPACITY = 520;
+// Paths are UTF-8: a folder of MAX_PATH (260) UTF-16 units takes up to three bytes each.
+constexpr size_t SETTINGS_PATH_CAPACITY = 1024;
 
 // The settings file in the application-data folder, and its folder. False when unknown.
 bool SettingsFilePath(char* out, size_t outSize);

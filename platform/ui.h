@@ -65,10 +65,14 @@ void PlatformListSetCell(WindowHandle list, int row, int column, const char* tex
 // many rows is held so it costs one repaint instead of one per row and cell.
 void PlatformListHoldRedraw(WindowHandle list, bool hold);
 
-// ---- Settings files (private profile files named by a full path).
+// ---- Settings files (private profile files named by a full path). Paths are UTF-8, so
+// a folder named in any script is reached.
 // Copies the value into out (always terminated, cut to outSize - 1); "" when missing.
 void PlatformReadProfileString(const char* path, const char* section, const char* key, char* out,
                                int outSize);
+// Sets the key's value and keeps every other section and line of the file as it was. The
+// file is replaced whole, under a lock that every Nimbrel process takes, so programs
+// writing at the same time, or a failure midway, never leave a damaged file.
 bool PlatformWriteProfileString(const char* path, const char* section, const char* key, const char* value);
 bool PlatformFileExists(const char* path);
 bool PlatformEnsureDirectory(const char* path);  // true when it exists afterwards
