@@ -4,6 +4,7 @@
 #include "display/error_box.h"
 #include "display/placement_store.h"
 #include "display/refresh.h"
+#include "display/screen_geometry.h"
 #include "display/shell.h"
 #include "display/weather_lists.h"
 #include "editing/edit_controller.h"
@@ -28,6 +29,24 @@ void SendCommand(void (*send)()) {
     Refresh.ShownMode = MODE_NO_WEATHER;
     send();
     Shell.Busy = false;
+}
+
+// The default outer size is the size at 96 DPI. At another DPI it scales like everything in
+// the window, within the work area of the window's monitor.
+void ScaleDefaultSize(WindowHandle window, int32_t dpi) {
+    if (dpi == BASE_DPI) return;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    if (!PlatformWindowRect(window, &left, &top, &right, &bottom)) return;
+    int32_t width = ScaleForDpi(MAIN_WINDOW_WIDTH, dpi);
+    int32_t height = ScaleForDpi(MAIN_WINDOW_HEIGHT, dpi);
+    PlatformRect work;
+    if (PlatformWindowWorkArea(window, &work) && work.Right > work.Left && work.Bottom > work.Top) {
+        const ScreenRect area = {work.Left, work.Top, work.Right, work.Bottom};
+        if (width > area.Right - area.Left) width = area.Right - area.Left;
+        if (height > area.Bottom - area.Top) height = area.Bottom - area.Top;
+        KeepInsideArea(area, width, height, &left, &top);
+    }
+    PlatformMoveWindow(window, left, top, width, height);
 }
 
 EditAction ActionOfKey(int32_t virtualKey) {
@@ -55,6 +74,8 @@ int32_t MainWindowCreated(WindowHandle window) {
             return -1;
         }
     }
+    const int32_t dpi = PlatformWindowDpi(window);
+    PlatformSetListFont(Shell.WeatherLists, LIST_COUNT, dpi);
     EditListEntry(LIST_PRESSURE, ACTION_SELECT);
     EnableWeatherCommands(window, false);
     if (Connection.AutoRefresh) {
@@ -62,6 +83,7 @@ int32_t MainWindowCreated(WindowHandle window) {
         PlatformCheckMenuItem(window, IDM_AUTOREFRESH, true);
     }
     PlatformStartTimer(window, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);
+    ScaleDefaultSize(window, dpi);
     return 0;
 }
 
@@ -83,6 +105,11 @@ void MainWindowResized(bool minimized) {
     }
 }
 
+void MainWindowDpiChanged(int32_t dpi, int32_t x, int32_t y, int32_t width, int32_t height) {
+    ScaleListsToDpi(dpi);
+    PlatformMoveWindow(Shell.MainWindow, x, y, width, height);
+}
+
 void MainWindowClosing() {
     if (Connection.AutoRefresh) PlatformStopTimer(Shell.MainWindow, TIMER_AUTOREFRESH);
     for (WindowHandle& list : Shell.WeatherLists) {
@@ -90,6 +117,7 @@ void MainWindowClosing() {
         PlatformDestroyWindow(list);
         list = 0;
     }
+    PlatformReleaseListFont();
     LinkClose();
     // A maximized or minimized window keeps the placement stored before.
     if (!PlatformIsMaximizedOrMinimized(Shell.MainWindow))

@@ -13,14 +13,17 @@ constexpr int32_t VK_ENTER_KEY = 13;
 constexpr int32_t VK_INSERT_KEY = 45;
 constexpr int32_t VK_DELETE_KEY = 46;
 
-// Creation of the main window: lists, current list, menu states, timers, and the link's
-// failure reporter. Returns 0, or -1 when a list could not be made (the creation must
-// then fail).
+// Creation of the main window: lists and their font, current list, menu states, timers,
+// the link's failure reporter, and the default size scaled to the window's DPI. Returns 0,
+// or -1 when a list could not be made (the creation must then fail).
 int32_t MainWindowCreated(WindowHandle window);
 // After the window is shown: the stored placement, then the first refresh.
 void MainWindowShown();
 // Places every list in the client area; nothing while minimized.
 void MainWindowResized(bool minimized);
+// The window now lies on a monitor of another DPI: the lists take that DPI's font and
+// column widths, and the window the place and size the system proposes for it.
+void MainWindowDpiChanged(int32_t dpi, int32_t x, int32_t y, int32_t width, int32_t height);
 // The close sequence: timers, lists, link, placement, then the window itself.
 void MainWindowClosing();
 // A menu command (the whole command parameter). True when the window procedure

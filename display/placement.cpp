@@ -32,11 +32,19 @@ int ParsePlacementValue(const char* text, int32_t values[4]) {
     return count == 4 ? 1 : 0;
 }
 
-int PlacementFitsScreen(const int32_t values[4], int32_t screenWidth, int32_t screenHeight) {
-    int64_t x = values[0], y = values[1], width = values[2], height = values[3];
-    if (x > screenWidth || x + width > screenWidth) return 0;
-    if (y > screenHeight || y + height > screenHeight) return 0;
-    return 1;
+int PlacementReachable(const int32_t values[4], int32_t captionHeight, const ScreenRect* workAreas,
+                       int32_t count) {
+    const int64_t x = values[0], y = values[1], width = values[2], height = values[3];
+    if (width <= 0 || height <= 0 || workAreas == nullptr) return 0;
+    const int64_t strip = captionHeight < 1 ? 1 : captionHeight < height ? captionHeight : height;
+    // The far edges are cut to the 32-bit range: no work area reaches past it.
+    const int64_t right = x + width > INT32_MAX ? INT32_MAX : x + width;
+    const int64_t bottom = y + strip > INT32_MAX ? INT32_MAX : y + strip;
+    const ScreenRect caption = {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(right),
+                                static_cast<int32_t>(bottom)};
+    for (int32_t i = 0; i < count; i++)
+        if (RectsMeet(caption, workAreas[i])) return 1;
+    return 0;
 }
 
 bool FormatPlacementValue(char* out, size_t size, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -1,10 +1,12 @@
 // The main window's stored placement: the value text "[x,y,width,height]" and the
-// check that it lies on the primary screen. Reading and writing the settings file
-// and taking the screen size belong to the platform side.
+// check that the window can be reached there. Reading and writing the settings file
+// and finding the monitors belong to the platform side.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "display/screen_geometry.h"
 
 // The value is read with room for 79 characters and the terminator.
 constexpr size_t PLACEMENT_VALUE_CAPACITY = 80;
@@ -14,9 +16,12 @@ constexpr size_t PLACEMENT_VALUE_CAPACITY = 80;
 // PLACEMENT_VALUE_CAPACITY - 1 characters of text are looked at.
 int ParsePlacementValue(const char* text, int32_t values[4]);
 
-// 1 when the placement does not leave the screen to the right or the bottom (or start
-// beyond it): x and x + width at most screenWidth, y and y + height at most screenHeight.
-int PlacementFitsScreen(const int32_t values[4], int32_t screenWidth, int32_t screenHeight);
+// 1 when a window placed so can be reached: its width and height are above 0, and its
+// caption (the top captionHeight pixels, frame included, across its whole width) meets the
+// work area of at least one of the count monitors. A window restored onto a monitor that
+// is no longer attached, or far off every screen, could not be moved back by the user.
+int PlacementReachable(const int32_t values[4], int32_t captionHeight, const ScreenRect* workAreas,
+                       int32_t count);
 
 // "[x,y,width,height]"; false when out is too small (out then holds a cut text).
 bool FormatPlacementValue(char* out, size_t size, int32_t x, int32_t y, int32_t width, int32_t height);

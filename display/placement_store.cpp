@@ -38,9 +38,13 @@ int LoadWindowPlacement(int32_t values[4], const char* key) {
     char value[PLACEMENT_VALUE_CAPACITY];
     PlatformReadProfileString(path, SETTINGS_SECTION, key, value, sizeof value);
     if (!ParsePlacementValue(value, values)) return 0;
-    int32_t screenWidth = 0, screenHeight = 0;
-    PlatformScreenSize(&screenWidth, &screenHeight);
-    return PlacementFitsScreen(values, screenWidth, screenHeight);
+    PlatformRect monitors[PLATFORM_MAX_MONITORS];
+    int count = PlatformMonitorWorkAreas(monitors, PLATFORM_MAX_MONITORS);
+    if (count > PLATFORM_MAX_MONITORS) count = PLATFORM_MAX_MONITORS;
+    ScreenRect workAreas[PLATFORM_MAX_MONITORS];
+    for (int i = 0; i < count; i++)
+        workAreas[i] = {monitors[i].Left, monitors[i].Top, monitors[i].Right, monitors[i].Bottom};
+    return PlacementReachable(values, PlatformCaptionHeight(), workAreas, count);
 }
 
 void SaveWindowPlacement(WindowHandle window, const char* key) {

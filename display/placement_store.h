@@ -12,7 +12,8 @@
 extern const char* const SETTINGS_FILE_NAME;    // "Nimbrel.ini"
 extern const char* const SETTINGS_FOLDER_NAME;  // "Nimbrel"
 extern const char* const SETTINGS_SECTION;      // "Settings"
-constexpr size_t SETTINGS_PATH_CAPACITY = 520;
+// Paths are UTF-8: a folder of MAX_PATH (260) UTF-16 units takes up to three bytes each.
+constexpr size_t SETTINGS_PATH_CAPACITY = 1024;
 
 // The settings file in the application-data folder, and its folder. False when unknown.
 bool SettingsFilePath(char* out, size_t outSize);
@@ -20,8 +21,9 @@ bool SettingsFolderPath(char* out, size_t outSize);
 // The settings file in the Windows directory. False when unknown.
 bool LegacySettingsFilePath(char* out, size_t outSize);
 
-// 1 when values holds x, y, width and height of a placement that fits the primary
-// screen; 0 otherwise (values may be partly written).
+// 1 when values holds x, y, width and height of a placement that the user can reach: a
+// positive size, and a caption that meets the work area of a monitor attached now; 0
+// otherwise (values may be partly written).
 int LoadWindowPlacement(int32_t values[4], const char* key);
 // Stores the window's outer rectangle under key; failures are silent.
 void SaveWindowPlacement(WindowHandle window, const char* key);

@@ -1,6 +1,7 @@
 #include "display/weather_lists.h"
 
 #include "display/row_format.h"
+#include "display/screen_geometry.h"
 #include "display/shell.h"
 #include "platform/ui.h"
 
@@ -42,9 +43,21 @@ int CreateWeatherList(WindowHandle mainWindow, ListKind kind, uint32_t* lastErro
     Shell.WeatherLists[kind] = list;
     if (list == 0) return 0;
     const ListColumns& columns = LIST_COLUMNS[kind];
+    const int32_t dpi = PlatformWindowDpi(mainWindow);
     for (int32_t c = 0; c < columns.Count && c < MAX_LIST_COLUMNS; c++)
-        PlatformListAddColumn(list, c, columns.Columns[c].Header, columns.Columns[c].Width);
+        PlatformListAddColumn(list, c, columns.Columns[c].Header, ScaleForDpi(columns.Columns[c].Width, dpi));
     return 1;
+}
+
+void ScaleListsToDpi(int32_t dpi) {
+    PlatformSetListFont(Shell.WeatherLists, LIST_COUNT, dpi);
+    for (int32_t kind = 0; kind < LIST_COUNT; kind++) {
+        if (Shell.WeatherLists[kind] == 0) continue;
+        const ListColumns& columns = LIST_COLUMNS[kind];
+        for (int32_t c = 0; c < columns.Count && c < MAX_LIST_COLUMNS; c++)
+            PlatformListSetColumnWidth(Shell.WeatherLists[kind], c,
+                                       ScaleForDpi(columns.Columns[c].Width, dpi));
+    }
 }
 
 ListKind ListKindOf(WindowHandle window) {

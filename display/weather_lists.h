@@ -23,9 +23,12 @@ extern const ListKind PreviousListOnTab[LIST_COUNT];  // Shift+Tab
 // The list's rectangle in a client area of width x height pixels, products truncated.
 ListPlace ListPlaceInClient(ListKind kind, int32_t clientWidth, int32_t clientHeight);
 
-// Creates the list of kind in the main window with its columns. 1 = created; 0 = failed,
-// with *lastError the system's error code (0 when it gave none).
+// Creates the list of kind in the main window with its columns, their widths scaled to the
+// window's DPI. 1 = created; 0 = failed, with *lastError the system's error code (0 when it
+// gave none).
 int CreateWeatherList(WindowHandle mainWindow, ListKind kind, uint32_t* lastError);
+// Gives every list that exists the font and the column widths of dpi.
+void ScaleListsToDpi(int32_t dpi);
 // The kind of a list window, or LIST_NONE when the window is none of the six lists.
 ListKind ListKindOf(WindowHandle window);
 

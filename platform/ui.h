@@ -48,8 +48,7 @@ bool PlatformWindowRect(WindowHandle window, int32_t* left, int32_t* top, int32_
 void PlatformPlaceChild(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
 // Moves and sizes a top-level window, brings it to the top of the z-order and shows it.
 void PlatformPlaceTopLevel(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
-void PlatformScreenSize(int32_t* width, int32_t* height);  // the primary screen
-bool PlatformShiftDown();                                  // the key state's top bit
+bool PlatformShiftDown();  // the key state's top bit
 
 // ---- List views (report view, single selection, rows sorted by their first cell).
 // Creates a list as a child of parent at the given place and installs the list hook,
@@ -68,10 +67,14 @@ void PlatformListColoursChanged(WindowHandle list);
 // many rows is held so it costs one repaint instead of one per row and cell.
 void PlatformListHoldRedraw(WindowHandle list, bool hold);
 
-// ---- Settings files (private profile files named by a full path).
+// ---- Settings files (private profile files named by a full path). Paths are UTF-8, so
+// a folder named in any script is reached.
 // Copies the value into out (always terminated, cut to outSize - 1); "" when missing.
 void PlatformReadProfileString(const char* path, const char* section, const char* key, char* out,
                                int outSize);
+// Sets the key's value and keeps every other section and line of the file as it was. The
+// file is replaced whole, under a lock that every Nimbrel process takes, so programs
+// writing at the same time, or a failure midway, never leave a damaged file.
 bool PlatformWriteProfileString(const char* path, const char* section, const char* key, const char* value);
 bool PlatformFileExists(const char* path);
 bool PlatformEnsureDirectory(const char* path);  // true when it exists afterwards
@@ -79,3 +82,29 @@ bool PlatformEnsureDirectory(const char* path);  // true when it exists afterwar
 // trailing separator; false when unknown or too long for out.
 bool PlatformAppDataDirectory(char* out, int outSize);
 bool PlatformWindowsDirectory(char* out, int outSize);
+
+// ---- Monitors and DPI.
+// A rectangle in screen pixels; Right and Bottom lie just outside it.
+struct PlatformRect {
+    int32_t Left;
+    int32_t Top;
+    int32_t Right;
+    int32_t Bottom;
+};
+constexpr int PLATFORM_MAX_MONITORS = 16;
+// The work areas (each screen less its task bars) of the monitors attached now; returns
+// how many were written, at most capacity.
+int PlatformMonitorWorkAreas(PlatformRect* out, int capacity);
+// The work area of the monitor that holds the window (the nearest one when none does).
+bool PlatformWindowWorkArea(WindowHandle window, PlatformRect* out);
+// The DPI the window is drawn at: 96 is 100 %.
+int32_t PlatformWindowDpi(WindowHandle window);
+// The height of a top-level window's top frame and caption.
+int32_t PlatformCaptionHeight();
+// Moves and sizes a top-level window, keeping its z-order and without activating it.
+void PlatformMoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
+void PlatformListSetColumnWidth(WindowHandle list, int32_t index, int32_t width);
+// The font of the lists for dpi: made (made anew for another DPI) and given to each of the
+// lists that is not 0. PlatformReleaseListFont deletes it once the lists are gone.
+void PlatformSetListFont(const WindowHandle* lists, int count, int32_t dpi);
+void PlatformReleaseListFont();

@@ -147,11 +147,6 @@ void PlatformPlaceTopLevel(WindowHandle window, int32_t x, int32_t y, int32_t wi
     Fake.TopLevelPlacements.push_back({window, x, y, width, height});
 }
 
-void PlatformScreenSize(int32_t* width, int32_t* height) {
-    *width = Fake.ScreenWidth;
-    *height = Fake.ScreenHeight;
-}
-
 bool PlatformShiftDown() { return Fake.ShiftDown; }
 
 WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -259,3 +254,38 @@ void PlatformRunAboutBox(WindowHandle owner) {
     Fake.AboutBoxes++;
     Fake.AboutBoxOwner = owner;
 }
+
+int PlatformMonitorWorkAreas(PlatformRect* out, int capacity) {
+    int count = 0;
+    for (const PlatformRect& area : Fake.WorkAreas)
+        if (count < capacity) out[count++] = area;
+    return count;
+}
+
+bool PlatformWindowWorkArea(WindowHandle, PlatformRect* out) {
+    if (Fake.WindowMonitor >= Fake.WorkAreas.size()) return false;
+    *out = Fake.WorkAreas[Fake.WindowMonitor];
+    return true;
+}
+
+int32_t PlatformWindowDpi(WindowHandle) { return Fake.Dpi; }
+
+int32_t PlatformCaptionHeight() { return Fake.CaptionHeight; }
+
+void PlatformMoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    Fake.Moves.push_back({window, x, y, width, height});
+}
+
+void PlatformListSetColumnWidth(WindowHandle list, int32_t index, int32_t width) {
+    FakeList* l = FakeListOf(list);
+    if (!l || index < 0 || index >= static_cast<int32_t>(l->Columns.size())) return;
+    l->Columns[index].second = width;
+}
+
+void PlatformSetListFont(const WindowHandle* lists, int count, int32_t dpi) {
+    Fake.ListFonts.push_back({dpi, {}});
+    for (int i = 0; i < count; i++)
+        if (lists[i] != 0) Fake.ListFonts.back().Lists.push_back(lists[i]);
+}
+
+void PlatformReleaseListFont() { Fake.ListFontReleases++; }

@@ -75,7 +75,6 @@ struct FakeUi {
         int32_t X, Y, Width, Height;
     };
     std::vector<Placement> TopLevelPlacements;
-    int32_t ScreenWidth = 1024, ScreenHeight = 768;
     bool ShiftDown = false;
     // List creation: the next list gets the next free handle from 1; a creation whose
     // number (counted from 0) equals FailListCreation fails with FailListError.
@@ -89,6 +88,19 @@ struct FakeUi {
     std::string AppDataDirectory = "C:\\Users\\pilot\\AppData\\Roaming";
     std::string WindowsDirectory = "C:\\windows";
     bool WritesFail = false;
+
+    // Monitors and DPI: one 1024 x 768 screen at 100 % with a 40-pixel task bar below.
+    std::vector<PlatformRect> WorkAreas = {{0, 0, 1024, 728}};
+    size_t WindowMonitor = 0;  // the index in WorkAreas of the monitor holding the main window
+    int32_t Dpi = 96;
+    int32_t CaptionHeight = 31;
+    std::vector<Placement> Moves;  // PlatformMoveWindow calls
+    struct ListFont {
+        int32_t Dpi;
+        std::vector<WindowHandle> Lists;
+    };
+    std::vector<ListFont> ListFonts;  // PlatformSetListFont calls
+    int ListFontReleases = 0;
 };
 
 extern FakeUi Fake;

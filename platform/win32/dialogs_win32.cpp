@@ -2,8 +2,10 @@
 // list that follows the edited one, the field services, the dialog brush and colours.
 #include <windows.h>
 
+#include "display/screen_geometry.h"
 #include "platform/dialog.h"
 #include "platform/win32/dialog_background.h"
+#include "platform/win32/screen_win32.h"
 #include "platform/win32/win32_shell.h"
 
 namespace {
@@ -26,7 +28,9 @@ struct EditDialogState {
 EditDialogState EditDialog;
 
 // The template's position counts from the owner's client area; move it by the offset of
-// placeBy's client area, and keep the whole dialog inside the work area.
+// placeBy's client area, and keep the whole dialog inside the work area of the monitor that
+// holds the owner (the main window), wherever that monitor lies. Both offsets are in the
+// pixels of the window's DPI, as the dialog's own units are.
 void PlaceDialog(HWND dialog, HWND owner, HWND placeBy) {
     RECT box;
     if (!GetWindowRect(dialog, &box)) return;
@@ -37,17 +41,12 @@ void PlaceDialog(HWND dialog, HWND owner, HWND placeBy) {
         ClientToScreen(placeBy, &placeOrigin);
     else
         placeOrigin = ownerOrigin;
-    int x = box.left + placeOrigin.x - ownerOrigin.x;
-    int y = box.top + placeOrigin.y - ownerOrigin.y;
+    int32_t x = box.left + placeOrigin.x - ownerOrigin.x;
+    int32_t y = box.top + placeOrigin.y - ownerOrigin.y;
     RECT work;
-    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-        int width = box.right - box.left;
-        int height = box.bottom - box.top;
-        if (x + width > work.right) x = work.right - width;
-        if (y + height > work.bottom) y = work.bottom - height;
-        if (x < work.left) x = work.left;
-        if (y < work.top) y = work.top;
-    }
+    if (WorkAreaOfWindow(owner ? owner : dialog, &work))
+        KeepInsideArea({work.left, work.top, work.right, work.bottom}, box.right - box.left,
+                       box.bottom - box.top, &x, &y);
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

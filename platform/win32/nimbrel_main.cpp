@@ -11,6 +11,7 @@
 #include "display/shell.h"
 #include "link/request_batch.h"
 #include "platform/ui.h"
+#include "platform/win32/screen_win32.h"
 #include "platform/win32/win32_shell.h"
 
 HINSTANCE ProgramInstance = nullptr;
@@ -62,6 +63,13 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         case WM_SYSCOLORCHANGE:
             MainWindowColoursChanged();
             break;
+        case WM_DPICHANGED_MESSAGE: {
+            const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
+            if (proposed != nullptr)
+                MainWindowDpiChanged(LOWORD(wparam), proposed->left, proposed->top,
+                                     proposed->right - proposed->left, proposed->bottom - proposed->top);
+            return 0;
+        }
         default:
             break;
     }

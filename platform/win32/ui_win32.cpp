@@ -3,7 +3,6 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
-#include <shlobj.h>
 // clang-format on
 
 #include <cstring>
@@ -103,11 +102,6 @@ void PlatformPlaceTopLevel(WindowHandle window, int32_t x, int32_t y, int32_t wi
     SetWindowPos(AsWindow(window), HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
 }
 
-void PlatformScreenSize(int32_t* width, int32_t* height) {
-    *width = GetSystemMetrics(SM_CXSCREEN);
-    *height = GetSystemMetrics(SM_CYSCREEN);
-}
-
 bool PlatformShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -162,48 +156,4 @@ void PlatformListSetCell(WindowHandle list, int row, int column, const char* tex
     item.iSubItem = column;
     item.pszText = const_cast<char*>(text);
     SendMessageA(AsWindow(list), LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
-void PlatformReadProfileString(const char* path, const char* section, const char* key, char* out,
-                               int outSize) {
-    if (outSize <= 0) return;
-    GetPrivateProfileStringA(section, key, "", out, static_cast<DWORD>(outSize), path);
-    out[outSize - 1] = 0;
-}
-
-bool PlatformWriteProfileString(const char* path, const char* section, const char* key, const char* value) {
-    return WritePrivateProfileStringA(section, key, value, path) != 0;
-}
-
-bool PlatformFileExists(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool PlatformEnsureDirectory(const char* path) {
-    if (CreateDirectoryA(path, nullptr)) return true;
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-static bool CopyDirectory(const char* directory, char* out, int outSize) {
-    size_t n = std::strlen(directory);
-    while (n > 0 && (directory[n - 1] == '\\' || directory[n - 1] == '/')) n--;
-    if (n == 0 || n >= static_cast<size_t>(outSize)) return false;
-    std::memcpy(out, directory, n);
-    out[n] = 0;
-    return true;
-}
-
-bool PlatformAppDataDirectory(char* out, int outSize) {
-    char path[MAX_PATH];
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return false;
-    return CopyDirectory(path, out, outSize);
-}
-
-bool PlatformWindowsDirectory(char* out, int outSize) {
-    char path[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(path, sizeof path);
-    if (n == 0 || n >= sizeof path) return false;
-    return CopyDirectory(path, out, outSize);
 }

@@ -70,6 +70,77 @@ TEST_F(MainWindowTest, ListsArePlacedByPerMilleOfTheClientAreaOnCreationAndResiz
     }
 }
 
+// The widths of a list's columns, in their order.
+std::vector<int32_t> Widths(WindowHandle list) {
+    std::vector<int32_t> widths;
+    for (const auto& column : FakeListOf(list)->Columns) widths.push_back(column.second);
+    return widths;
+}
+
+TEST_F(MainWindowTest, AtAnotherDpiColumnsFontAndDefaultSizeScaleWithinTheWorkArea) {
+    struct Case {
+        int32_t Dpi;
+        std::vector<PlatformRect> Monitors;
+        size_t WindowMonitor;
+        std::vector<int32_t> Visibility;
+        std::vector<FakeUi::Placement> Moves;
+    } cases[] = {
+        {96, {{0, 0, 1024, 728}}, 0, {80, 85, 85, 122}, {}},
+        // 1358 x 891 does not fit: the work area's size, at its upper left.
+        {144, {{0, 0, 1024, 728}}, 0, {120, 128, 128, 183}, {{MAIN_WINDOW, 0, 0, 1024, 728}}},
+        // On a large second monitor: the whole scaled size, moved onto that monitor.
+        {144,
+         {{0, 0, 1024, 728}, {1920, 0, 3840, 1040}},
+         1,
+         {120, 128, 128, 183},
+         {{MAIN_WINDOW, 1920, 50, 1358, 891}}},
+        {120, {{0, 0, 1920, 1040}}, 0, {100, 106, 106, 153}, {{MAIN_WINDOW, 100, 50, 1131, 743}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Dpi);
+        SetUp();
+        Fake.Dpi = c.Dpi;
+        Fake.WorkAreas = c.Monitors;
+        Fake.WindowMonitor = c.WindowMonitor;
+        CreateMainWindow();
+        EXPECT_EQ(Widths(List(LIST_VISIBILITY)), c.Visibility);
+        ASSERT_EQ(Fake.ListFonts.size(), 1u);
+        EXPECT_EQ(Fake.ListFonts[0].Dpi, c.Dpi);
+        EXPECT_EQ(Fake.ListFonts[0].Lists.size(), 6u);
+        ASSERT_EQ(Fake.Moves.size(), c.Moves.size());
+        for (size_t i = 0; i < c.Moves.size(); i++) {
+            const FakeUi::Placement& m = Fake.Moves[i];
+            EXPECT_EQ(
+                (std::vector<int32_t>{m.X, m.Y, m.Width, m.Height}),
+                (std::vector<int32_t>{c.Moves[i].X, c.Moves[i].Y, c.Moves[i].Width, c.Moves[i].Height}));
+            EXPECT_EQ(m.Window, MAIN_WINDOW);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ADpiChangeRescalesFontAndColumnsAndTakesTheProposedRectangle) {
+    CreateMainWindow();
+    MainWindowDpiChanged(192, -1800, 20, 1810, 1188);
+    EXPECT_EQ(Widths(List(LIST_VISIBILITY)), (std::vector<int32_t>{160, 170, 170, 244}));
+    EXPECT_EQ(Widths(List(LIST_CLOUD)),
+              (std::vector<int32_t>{160, 190, 190, 140, 120, 100, 100, 100, 160, 160, 150, 190}));
+    ASSERT_EQ(Fake.ListFonts.size(), 2u);
+    EXPECT_EQ(Fake.ListFonts[1].Dpi, 192);
+    EXPECT_EQ(Fake.ListFonts[1].Lists.size(), 6u);
+    ASSERT_EQ(Fake.Moves.size(), 1u);
+    EXPECT_EQ(
+        (std::vector<int32_t>{Fake.Moves[0].X, Fake.Moves[0].Y, Fake.Moves[0].Width, Fake.Moves[0].Height}),
+        (std::vector<int32_t>{-1800, 20, 1810, 1188}));
+
+    MainWindowDpiChanged(96, 0, 0, 905, 594);
+    EXPECT_EQ(Widths(List(LIST_CLOUD)),
+              (std::vector<int32_t>{80, 95, 95, 70, 60, 50, 50, 50, 80, 80, 75, 95}));
+
+    EXPECT_EQ(Fake.ListFontReleases, 0);
+    MainWindowClosing();
+    EXPECT_EQ(Fake.ListFontReleases, 1) << "the font goes with the lists";
+}
+
 TEST_F(MainWindowTest, FailedListCreationRefusesTheWindowWithABoxOnlyForANonZeroCode) {
     struct Case {
         uint32_t Error;

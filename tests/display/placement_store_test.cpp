@@ -1,5 +1,5 @@
 // The stored placement: where the settings file is, the one-time read of the old
-// file in the Windows directory, and the screen check.
+// file in the Windows directory, and the check against the monitors attached now.
 #include "display/placement_store.h"
 
 #include "tests/display/app_fixture.h"
@@ -25,29 +25,46 @@ TEST_F(PlacementStoreTest, SettingsFileLivesInTheApplicationDataFolder) {
     EXPECT_EQ(LegacyPath(), "C:\\windows\\Nimbrel.ini");
 }
 
-TEST_F(PlacementStoreTest, StoredValuesAreCheckedAgainstThePrimaryScreen) {
+TEST_F(PlacementStoreTest, StoredValuesAreUsedOnlyWhereTheCaptionMeetsAMonitorAttachedNow) {
+    const PlatformRect screen = {0, 0, 1024, 768};
+    const PlatformRect small = {0, 0, 800, 600};
+    const PlatformRect right = {1024, 0, 2304, 1024};
     struct Case {
         const char* Value;
-        int32_t ScreenWidth, ScreenHeight;
+        std::vector<PlatformRect> Monitors;
         int Loaded;
     } cases[] = {
-        {"[100,50,905,594]", 1024, 768, 1},
-        {"[100,50,905,594]", 800, 600, 0},
-        {"[-4,0,905,594]", 1024, 768, 1},
-        {"[1100,0,905,594]", 1024, 768, 0},  // a second monitor to the right
-        {"[1,2,3]", 1024, 768, 0},
-        {"", 1024, 768, 0},
-        {"1,2,3,4", 1024, 768, 0},
-        {"x=[ 10 , 20 , 30 , 40 ]", 1024, 768, 1},
+        {"[100,50,905,594]", {screen}, 1},
+        {"[100,50,905,594]", {small}, 1},  // larger than the screen, its caption on it
+        {"[-4,0,905,594]", {screen}, 1},
+        {"[1100,0,905,594]", {screen}, 0},  // on a second monitor that is gone
+        {"[1100,0,905,594]", {screen, right}, 1},
+        {"[-1905,0,905,594]", {screen}, 0},
+        {"[-32000,-32000,905,594]", {screen}, 0},
+        {"[100,50,0,0]", {screen}, 0},
+        {"[100,50,-5000,-5000]", {screen}, 0},
+        {"[1,2,3]", {screen}, 0},
+        {"", {screen}, 0},
+        {"1,2,3,4", {screen}, 0},
+        {"x=[ 10 , 20 , 30 , 40 ]", {screen}, 1},
     };
     for (const Case& c : cases) {
         Fake.Files.clear();
         Fake.Files[NewPath()]["Settings/MainWindow"] = c.Value;
-        Fake.ScreenWidth = c.ScreenWidth;
-        Fake.ScreenHeight = c.ScreenHeight;
+        Fake.WorkAreas = c.Monitors;
         int32_t values[4] = {};
-        EXPECT_EQ(LoadWindowPlacement(values, "MainWindow"), c.Loaded) << c.Value;
+        EXPECT_EQ(LoadWindowPlacement(values, "MainWindow"), c.Loaded)
+            << c.Value << " on " << c.Monitors.size();
     }
+}
+
+TEST_F(PlacementStoreTest, TheCaptionHeightComesFromTheSystem) {
+    Fake.Files[NewPath()]["Settings/MainWindow"] = "[0,-40,905,594]";
+    int32_t values[4] = {};
+    Fake.CaptionHeight = 40;
+    EXPECT_EQ(LoadWindowPlacement(values, "MainWindow"), 0) << "the caption ends where the screen begins";
+    Fake.CaptionHeight = 41;
+    EXPECT_EQ(LoadWindowPlacement(values, "MainWindow"), 1);
 }
 
 TEST_F(PlacementStoreTest, OldFileInTheWindowsDirectoryIsReadUntilTheNewOneExists) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/placement.h"
 
@@ -59,35 +60,73 @@ TEST(PlacementValue, OnlyTheFirst79CharactersAreRead) {
     EXPECT_EQ(values[3], 4);
 }
 
-struct FitCase {
+// Work areas the cases below are checked against.
+constexpr ScreenRect SCREEN_1024 = {0, 0, 1024, 768};
+constexpr ScreenRect SCREEN_800 = {0, 0, 800, 600};
+constexpr ScreenRect ABOVE_TASK_BAR = {0, 0, 1024, 728};
+constexpr ScreenRect RIGHT_OF_1024 = {1024, 0, 2304, 1024};
+constexpr ScreenRect LEFT_OF_0 = {-1280, 0, 0, 1024};
+constexpr int32_t CAPTION = 31;
+
+struct ReachCase {
     int32_t Values[4];
-    int32_t ScreenWidth;
-    int32_t ScreenHeight;
+    std::vector<ScreenRect> Monitors;
     int Expected;
+    const char* Why;
 };
 
-TEST(PlacementValue, FitsScreen) {
-    const FitCase cases[] = {
-        {{100, 50, 905, 594}, 1024, 768, 1},
-        {{100, 50, 905, 594}, 800, 600, 0},  // 100 + 905 is past 800
-        {{-4, 0, 905, 594}, 1024, 768, 1},
-        {{1100, 0, 905, 594}, 1024, 768, 0},  // on a monitor right of the primary one
-        {{0, 0, 1024, 768}, 1024, 768, 1},    // edges exactly on the screen's
-        {{0, 0, 1025, 768}, 1024, 768, 0},
-        {{0, 0, 1024, 769}, 1024, 768, 0},
-        {{0, 800, 10, -100}, 1024, 768, 0},  // y beyond the bottom even with a negative height
-        {{1024, 768, 0, 0}, 1024, 768, 1},
-        {{0, 0, -5, -5}, 1024, 768, 1},  // sizes of zero or below pass
-        // Sums that would wrap in 32 bits are compared in full.
-        {{1000, 0, INT32_MAX, 10}, 1024, 768, 0},
-        {{0, 700, 10, INT32_MAX}, 1024, 768, 0},
-        {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, 1024, 768, 1},
+TEST(PlacementValue, ReachableWhereTheCaptionMeetsAMonitorAndTheSizeIsPositive) {
+    const ReachCase cases[] = {
+        {{100, 50, 905, 594}, {SCREEN_1024}, 1, "fits"},
+        {{100, 50, 905, 594}, {SCREEN_800}, 1, "larger than the screen, caption on it"},
+        {{-4, 0, 905, 594}, {SCREEN_1024}, 1, "a little left of the screen"},
+        {{0, 0, 1024, 768}, {SCREEN_1024}, 1, "edges on the screen's"},
+        {{0, 0, 1025, 769}, {SCREEN_1024}, 1, "a pixel past the right and bottom"},
+        {{1000, 0, INT32_MAX, 10}, {SCREEN_1024}, 1, "far edge beyond 32 bits, caption on the screen"},
+        {{0, 700, 10, INT32_MAX}, {SCREEN_1024}, 1, "bottom beyond 32 bits, caption on the screen"},
+        {{0, -30, 905, 594}, {SCREEN_1024}, 1, "the caption's last row on the screen"},
+        // Sizes of zero or below.
+        {{100, 50, 0, 0}, {SCREEN_1024}, 0, "no size"},
+        {{100, 50, -5000, -5000}, {SCREEN_1024}, 0, "negative size"},
+        {{0, 0, -5, -5}, {SCREEN_1024}, 0, "negative size at the origin"},
+        {{1024, 768, 0, 0}, {SCREEN_1024}, 0, "no size at the corner"},
+        {{0, 800, 10, -100}, {SCREEN_1024}, 0, "negative height"},
+        {{100, 50, 905, 0}, {SCREEN_1024}, 0, "no height"},
+        {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, {SCREEN_1024}, 0, "all at the 32-bit minimum"},
+        // Off every monitor.
+        {{-1905, 0, 905, 594}, {SCREEN_1024}, 0, "left of the screen"},
+        {{-32000, -32000, 905, 594}, {SCREEN_1024}, 0, "where a minimized window is parked"},
+        {{1100, 0, 905, 594}, {SCREEN_1024}, 0, "on a monitor to the right that is gone"},
+        {{1024, 0, 905, 594}, {SCREEN_1024}, 0, "just right of the screen"},
+        {{0, -31, 905, 594}, {SCREEN_1024}, 0, "caption just above the screen"},
+        {{100, -100, 905, 594}, {SCREEN_1024}, 0, "body on the screen, caption above it"},
+        {{0, -5, 100, 3}, {SCREEN_1024}, 0, "a window lower than its caption, above the screen"},
+        {{100, 730, 905, 594}, {ABOVE_TASK_BAR}, 0, "caption on the task bar"},
+        {{INT32_MAX - 10, 0, 100, 100}, {SCREEN_1024}, 0, "right end of the 32-bit range"},
+        {{100, 50, 905, 594}, {}, 0, "no monitor"},
+        // Several monitors.
+        {{1100, 0, 905, 594}, {SCREEN_1024, RIGHT_OF_1024}, 1, "on the monitor to the right"},
+        {{-1905, 0, 905, 594}, {SCREEN_1024, LEFT_OF_0}, 1, "on the monitor to the left"},
+        {{2400, 0, 905, 594}, {SCREEN_1024, RIGHT_OF_1024}, 0, "right of both"},
+        {{900, 1000, 905, 594}, {SCREEN_1024, RIGHT_OF_1024}, 1, "below the first, on the second"},
     };
-    for (const FitCase& c : cases) {
+    for (const ReachCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Values[0] << "," << c.Values[1] << "," << c.Values[2] << ","
-                                        << c.Values[3] << " on " << c.ScreenWidth << "x" << c.ScreenHeight);
-        EXPECT_EQ(PlacementFitsScreen(c.Values, c.ScreenWidth, c.ScreenHeight), c.Expected);
+                                        << c.Values[3] << ": " << c.Why);
+        EXPECT_EQ(
+            PlacementReachable(c.Values, CAPTION, c.Monitors.data(), static_cast<int32_t>(c.Monitors.size())),
+            c.Expected);
     }
+}
+
+TEST(PlacementValue, ACaptionHeightOfZeroOrBelowStillNeedsOneRowOnAMonitor) {
+    const int32_t onTheEdge[4] = {0, 767, 905, 594};
+    const int32_t below[4] = {0, 768, 905, 594};
+    for (int32_t caption : {0, -5}) {
+        EXPECT_EQ(PlacementReachable(onTheEdge, caption, &SCREEN_1024, 1), 1) << caption;
+        EXPECT_EQ(PlacementReachable(below, caption, &SCREEN_1024, 1), 0) << caption;
+    }
+    EXPECT_EQ(PlacementReachable(onTheEdge, CAPTION, nullptr, 1), 0);
 }
 
 TEST(PlacementValue, FormatReadsBack) {

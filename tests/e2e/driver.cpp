@@ -52,6 +52,13 @@
 //                                          text with a byte outside printable ASCII (as \xNN)
 //   tab-wait SECONDS                       posts Tab to the focused list and prints how long
 //                                          the program took to move the focus on
+//   widths                                 every header and cell of every list: its column's
+//                                          width and the text's width (LVM_GETSTRINGWIDTH)
+//   dialog-offset CAPTION SECONDS HEADER   the dialog's place from the client origin of the
+//                                          list HEADER, and its size; leaves it open
+//   close-all COUNT SECONDS                until COUNT main windows have shown their first
+//                                          title; moves each to a place of its own, then
+//                                          posts WM_CLOSE to all at once
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -981,6 +988,125 @@ int TabWait(int, char* argv[]) {
     }
 }
 
+// ---- DPI, dialogs' places and several instances.
+
+// Width in pixels of text in the list's own font; the text travels through the target.
+int StringWidth(HWND list, Remote* remote, const char* text) {
+    char buffer[TEXT_MAX] = {};
+    std::strncpy(buffer, text, TEXT_MAX - 1);
+    if (!WriteProcessMemory(remote->Process, remote->Base + REMOTE_TEXT_OFFSET, buffer, sizeof buffer,
+                            nullptr))
+        return -1;
+    return static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0,
+                                         reinterpret_cast<LPARAM>(remote->Base + REMOTE_TEXT_OFFSET)));
+}
+
+// The DPI the program's main window works in, where the system can tell (looked up at run
+// time: the call is newer than the oldest Windows the driver runs on).
+int WindowDpi(HWND window) {
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    HMODULE user = GetModuleHandleA("user32.dll");
+    auto call = user ? reinterpret_cast<GetDpiForWindowCall>(
+                           reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))
+                     : nullptr;
+    return call ? static_cast<int>(call(window)) : 0;
+}
+
+// Lines "width HEADER COLUMN ROW COLUMN-WIDTH TEXT-WIDTH [TEXT]"; ROW is h for the header.
+int Widths(int, char*[]) {
+    HWND main = MainWindow();
+    Remote remote;
+    if (main == nullptr || !OpenRemote(main, &remote)) {
+        std::printf("cannot reach the main window\n");
+        CloseRemote(&remote);
+        return 1;
+    }
+    HDC screen = GetDC(nullptr);
+    std::printf("dpi window %d screen %d\n", WindowDpi(main), GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+    for (HWND list = FindWindowExA(main, nullptr, "SysListView32", nullptr); list != nullptr;
+         list = FindWindowExA(main, list, "SysListView32", nullptr)) {
+        char name[TEXT_MAX];
+        int width = 0;
+        if (!ColumnHeader(list, &remote, 0, name, &width)) continue;
+        int columns = ColumnCount(list, &remote);
+        int rows = RowCount(list);
+        for (int c = 0; c < columns; c++) {
+            char text[TEXT_MAX];
+            ColumnHeader(list, &remote, c, text, &width);
+            std::printf("width %s %d h %d %d [%s]\n", name, c, width, StringWidth(list, &remote, text), text);
+            for (int row = 0; row < rows; row++) {
+                CellText(list, &remote, row, c, text);
+                std::printf("width %s %d %d %d %d [%s]\n", name, c, row, width,
+                            StringWidth(list, &remote, text), text);
+            }
+        }
+    }
+    CloseRemote(&remote);
+    return 0;
+}
+
+int DialogOffset(int, char* argv[]) {
+    HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
+    if (dialog == nullptr) {
+        std::printf("no dialog [%s]\n", argv[0]);
+        return 1;
+    }
+    Remote remote;
+    HWND list = ReachList(argv[2], &remote);
+    if (list == nullptr) return 1;
+    CloseRemote(&remote);
+    RECT box;
+    GetWindowRect(dialog, &box);
+    POINT origin = {0, 0};
+    ClientToScreen(list, &origin);
+    std::printf("dialog-offset %ld %ld size %ld %ld\n", box.left - origin.x, box.top - origin.y,
+                box.right - box.left, box.bottom - box.top);
+    return 0;
+}
+
+struct MainWindows {
+    HWND Windows[32];
+    int Count;
+    int Titled;  // those whose title shows the first refresh has run
+};
+
+BOOL CALLBACK CollectMainWindow(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<MainWindows*>(data);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, "Nimbrel") != 0 || found->Count >= 32) return TRUE;
+    found->Windows[found->Count++] = window;
+    char title[TEXT_MAX] = {};
+    GetWindowTextA(window, title, sizeof title);
+    if (std::strncmp(title, "Cumora: ", 8) == 0) found->Titled++;
+    return TRUE;
+}
+
+int CloseAll(int, char* argv[]) {
+    int wanted = std::atoi(argv[0]);
+    DWORD deadline = DeadlineAfterSeconds(argv[1]);
+    MainWindows found = {};
+    for (;;) {
+        found = {};
+        EnumWindows(CollectMainWindow, reinterpret_cast<LPARAM>(&found));
+        if (found.Titled >= wanted) break;
+        if (MsLeft(deadline) == 0) {
+            std::printf("%d main windows with a title, not %d\n", found.Titled, wanted);
+            return 1;
+        }
+        Sleep(POLL_MS);
+    }
+    // Each window to a place of its own first, so that every instance has a new placement to store.
+    for (int i = 0; i < found.Count; i++)
+        SetWindowPos(found.Windows[i], nullptr, 20 + 24 * i, 20 + 16 * i, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int i = 0; i < found.Count; i++) PostMessageA(found.Windows[i], WM_CLOSE, 0, 0);
+    std::printf("closed %d\n", found.Count);
+    return 0;
+}
+
+
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -1022,6 +1148,9 @@ const CommandEntry COMMANDS[] = {
     {"probe-responsive", 3, 4, ProbeResponsive},
     {"check-printable", 1, 1, CheckPrintable},
     {"tab-wait", 1, 1, TabWait},
+    {"widths", 0, 0, Widths},
+    {"dialog-offset", 3, 3, DialogOffset},
+    {"close-all", 2, 2, CloseAll},
 };
 
 // Runs argv[0] with its argc - 1 words.
