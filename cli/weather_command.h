@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "version.h"  // generated into the build tree
 #include "weather/weather_file.h"
 
-constexpr const char* NIMBREL_WEATHER_VERSION = "1.0.0";
+// The project's version, set once in the top-level CMakeLists.txt.
+constexpr const char* NIMBREL_WEATHER_VERSION = NIMBREL_VERSION_STRING;
 
 // Exit statuses.
 constexpr int COMMAND_OK = 0;

@@ -98,6 +98,8 @@ Tree ReadTree() {
                 const size_t end = line.find('"', begin);
                 if (end == std::string::npos) continue;
                 const std::string target = line.substr(begin, end - begin);
+                // Generated into the build tree by CMake.
+                if (target == "version.h") continue;
                 if (fs::exists(ROOT / target))
                     tree.Imports.push_back({relative, target, number});
                 else

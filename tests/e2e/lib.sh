@@ -17,11 +17,18 @@ has_title() { grep -qF "title [$1]" <<<"$out"; }
 # title_now TEXT: the last reading of the title (the command title) was TEXT.
 title_now() { grep -qxF "title [$1]" <<<"$out"; }
 
-# drive WORDS...: runs the driver; its output goes to $out and, indented, to the log.
+# drive WORDS...: runs the driver; its output goes to $out and, indented, to the log. A
+# driver that prints nothing at all (it flushes after every command) did not start or
+# died: its exit code and Wine's messages then go to the log.
 out=
 drive() {
-  out=$(wine "$driver" "$@" 2>/dev/null | tr -d '\r')
+  out=$(wine "$driver" "$@" 2>"$work/driver-stderr.txt" | tr -d '\r'; exit "${PIPESTATUS[0]}")
+  local code=$?
   sed 's/^/  | /' <<<"$out"
+  if [ -z "$out" ]; then
+    echo "  | (no driver output; exit code $code)"
+    sed 's/^/  | stderr: /' "$work/driver-stderr.txt"
+  fi
 }
 
 figures=()

@@ -4,16 +4,18 @@
 # and one virtual display serve every scenario. Prints "ok: ..." / "FAILED: ..." per
 # check and a block of "figure: ..." lines; exits non-zero when any check failed.
 #   tests/e2e/scenarios.sh [SCENARIO...]     (default: all, in the order of their files)
+# The programs come from NIMBREL_WINDOWS_BUILD (default build/windows32, the 32-bit build
+# users get); NIMBREL_STANDIN names another module_standin.exe.
 # Each scenario is a function scenario_NAME in tests/e2e/scenarios/NN-NAME.sh; the shared
 # helpers are in tests/e2e/lib.sh. The tests keep their own Wine prefix, so the placement
 # they store never reaches the demo's. Ends only what it started: the programs by their
 # PIDs, Wine by `wineserver -k` on its own prefix, the display by its PID.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${NIMBREL_WINDOWS_BUILD:-$root/build/windows}
+build=${NIMBREL_WINDOWS_BUILD:-$root/build/windows32}
 exe=${NIMBREL_EXE:-$build/nimbrel.exe}
 driver=$build/nimbrel_driver.exe
-standin=$build/module_standin.exe
+standin=${NIMBREL_STANDIN:-$build/module_standin.exe}
 prefix=${NIMBREL_WINE_PREFIX:-$root/build/wineprefix-tests}
 work=${NIMBREL_E2E_OUT:-$build/e2e}
 
