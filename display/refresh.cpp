@@ -102,6 +102,10 @@ static void RebuildList(ListKind kind, bool connected) {
     Refresh.ShownLayerRows[kind] = rows;
 }
 
+static void TellListener() {
+    if (Refresh.Listener.Refreshed != nullptr) Refresh.Listener.Refreshed(Refresh.Listener.Context);
+}
+
 int RefreshWeather() {
     const ListKind rememberedList = Shell.CurrentList;
     if (Shell.Busy) return 0;
@@ -121,6 +125,7 @@ int RefreshWeather() {
     // refresh rebuilds them whatever the stamp says.
     if (connected && !Refresh.ListsShowNotConnected && Refresh.LastStamp != 0 && Refresh.LastStamp == stamp) {
         Shell.Busy = false;
+        TellListener();
         return 0;
     }
 
@@ -140,5 +145,6 @@ int RefreshWeather() {
     // window over the box.
     if (IsListKind(rememberedList) && ErrorBoxes.Open == 0) FocusListRow(rememberedList);
     UpdateTitle();
+    TellListener();
     return 1;
 }

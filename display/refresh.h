@@ -11,6 +11,13 @@
 
 constexpr size_t TITLE_CAPACITY = 128;
 
+// Told after every refresh that reached the module (not one that Busy turned away), once
+// Busy is clear again; the main window installs it at its creation.
+struct RefreshListener {
+    void (*Refreshed)(void* context);
+    void* Context;
+};
+
 // What the window shows; `Refresh = RefreshState{}` is the state at start.
 struct RefreshState {
     WeatherMode CurrentMode = MODE_NOT_CONNECTED;         // what the window shows
@@ -22,6 +29,7 @@ struct RefreshState {
     // The last rebuild was the not-connected one: the lists hold only their row 0.
     bool ListsShowNotConnected = false;
     char Title[TITLE_CAPACITY] = {};
+    RefreshListener Listener = {nullptr, nullptr};
 };
 extern RefreshState Refresh;
 

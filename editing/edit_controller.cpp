@@ -69,7 +69,7 @@ void EditEntry(const EditContext& context, ListKind list, int32_t row, bool inse
 }  // namespace
 
 EditOutcome RunEditAction(const EditContext& context, ListKind list, EditAction action, int32_t row) {
-    EditOutcome outcome{false, false, MODE_NO_WEATHER};
+    EditOutcome outcome{false, false, false, MODE_NO_WEATHER};
     if (IsListKind(list)) {
         int32_t rowCount = PlatformListRowCount(context.Lists[list]);
         switch (action) {
@@ -88,7 +88,7 @@ EditOutcome RunEditAction(const EditContext& context, ListKind list, EditAction 
         }
     }
     // The closing exchange runs whatever happened: an empty batch when nothing was queued.
-    LinkProcess();
+    outcome.Delivered = LinkProcess() != 0;
     return outcome;
 }
 

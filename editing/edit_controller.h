@@ -19,6 +19,7 @@ struct EditContext {
 
 struct EditOutcome {
     bool WroteBack;     // the block's body and the write-back command were queued and sent
+    bool Delivered;     // the closing exchange succeeded: the module took what was sent
     bool SourceChosen;  // the Station dialog chose a new source: NewMode
     WeatherMode NewMode;
 };
