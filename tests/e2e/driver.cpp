@@ -47,11 +47,20 @@
 //   check-printable TIMEOUT_MS             reads the title and every cell of every list, each
 //                                          message bounded by TIMEOUT_MS, and prints every
 //                                          text with a byte outside printable ASCII (as \xNN)
+//   file-dialog CAPTION SECONDS PATH       fills the file name of the Open or Save dialog
+//                                          CAPTION with PATH (a Windows path) and presses OK
+//   click CAPTION SECONDS ID               clicks the button ID of the dialog CAPTION
+//   clipboard                              the clipboard's text
+//   drop PATH                              drops the file PATH on the main window
+//                                          (WM_DROPFILES, its DROPFILES block placed in the
+//                                          program's memory)
+//   menu ID                                the text and state of a main-window menu item
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 // clang-format on
 
 #include <cstdio>
@@ -922,6 +931,144 @@ int CheckPrintable(int, char* argv[]) {
     return bad == 0 ? 0 : 1;
 }
 
+// ---- keeping and restoring weather ---------------------------------------------------
+
+// UTF-8 of a Windows text, for printing.
+void PrintWide(const wchar_t* text) {
+    char utf8[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    std::printf("%s", utf8);
+}
+
+struct FileNameSearch {
+    HWND Preferred;
+    HWND Any;
+};
+
+BOOL CALLBACK FindFileNameEdit(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<FileNameSearch*>(context);
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpiA(className, "Edit") != 0 || !IsWindowVisible(window)) return TRUE;
+    const int id = GetDlgCtrlID(window);
+    const int parentId = GetDlgCtrlID(GetParent(window));
+    if ((id == 0x480 || parentId == 0x47C) && search->Preferred == nullptr) search->Preferred = window;
+    if (search->Any == nullptr) search->Any = window;
+    return TRUE;
+}
+
+BOOL CALLBACK PrintChild(HWND window, LPARAM) {
+    char className[32] = {}, text[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, text, sizeof text);
+    std::printf("  child id=0x%X class=%s visible=%d text=[%s]\n", GetDlgCtrlID(window), className,
+                IsWindowVisible(window) ? 1 : 0, text);
+    return TRUE;
+}
+
+int FileDialog(int, char* argv[]) {
+    HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
+    if (dialog == nullptr) {
+        std::printf("no file dialog [%s]\n", argv[0]);
+        return 1;
+    }
+    // The file name: the dialog's visible Edit (in the combo box 0x47C, or 0x480).
+    FileNameSearch search = {nullptr, nullptr};
+    EnumChildWindows(dialog, FindFileNameEdit, reinterpret_cast<LPARAM>(&search));
+    HWND name = search.Preferred != nullptr ? search.Preferred : search.Any;
+    if (name == nullptr) {
+        std::printf("no file name field; children:\n");
+        EnumChildWindows(dialog, PrintChild, 0);
+        return 1;
+    }
+    wchar_t path[1024] = {};
+    MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, path, 1024);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    std::printf("file dialog [%s] file [%s]\n", argv[0], argv[2]);
+    std::fflush(stdout);
+    PressButton(dialog, IDOK);
+    if (!WaitClosed(dialog, 10000)) {
+        std::printf("file dialog still open\n");
+        return 1;
+    }
+    std::printf("file dialog closed\n");
+    return 0;
+}
+
+int Click(int, char* argv[]) {
+    HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
+    HWND button = dialog != nullptr ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
+    if (button == nullptr) {
+        std::printf("no button %s in [%s]\n", argv[2], argv[0]);
+        return 1;
+    }
+    SendMessageA(button, BM_CLICK, 0, 0);
+    std::printf("clicked %s%s\n", argv[2], IsWindowEnabled(button) ? "" : " (disabled)");
+    return 0;
+}
+
+int Clipboard(int, char*[]) {
+    if (!OpenClipboard(nullptr)) {
+        std::printf("no clipboard\n");
+        return 1;
+    }
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const wchar_t* text = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    std::printf("clipboard [");
+    if (text != nullptr) PrintWide(text);
+    std::printf("]\n");
+    if (text != nullptr) GlobalUnlock(data);
+    CloseClipboard();
+    return text != nullptr ? 0 : 1;
+}
+
+// A DROPFILES block as the shell makes it: the header, then the wide path and two NULs.
+int Drop(int, char* argv[]) {
+    HWND main = MainWindow();
+    Remote remote;
+    if (main == nullptr || !OpenRemote(main, &remote)) {
+        std::printf("no main window\n");
+        CloseRemote(&remote);
+        return 1;
+    }
+    char block[REMOTE_SIZE] = {};
+    DROPFILES* header = reinterpret_cast<DROPFILES*>(block);
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    wchar_t* path = reinterpret_cast<wchar_t*>(block + sizeof(DROPFILES));
+    const int room = static_cast<int>((sizeof block - sizeof(DROPFILES)) / sizeof(wchar_t)) - 2;
+    MultiByteToWideChar(CP_UTF8, 0, argv[0], -1, path, room);
+    // The program frees the drop (DragFinish): the block is not freed here.
+    const bool placed = WriteProcessMemory(remote.Process, remote.Base, block, sizeof block, nullptr);
+    const bool posted = placed && PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote.Base), 0);
+    CloseHandle(remote.Process);
+    std::printf("drop [%s] %s\n", argv[0], posted ? "posted" : "failed");
+    return posted ? 0 : 1;
+}
+
+int Menu(int, char* argv[]) {
+    HWND main = MainWindow();
+    HMENU menu = main != nullptr ? GetMenu(main) : nullptr;
+    if (menu == nullptr) {
+        std::printf("no menu\n");
+        return 1;
+    }
+    const UINT id = static_cast<UINT>(std::atoi(argv[0]));
+    wchar_t text[256] = {};
+    if (GetMenuStringW(menu, id, text, 256, MF_BYCOMMAND) <= 0) {
+        std::printf("no menu item %s\n", argv[0]);
+        return 1;
+    }
+    const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+    // The shortcut after the tab is printed as \t.
+    for (wchar_t* c = text; *c; ++c)
+        if (*c == L'\t') *c = L'|';
+    std::printf("menu %s [", argv[0]);
+    PrintWide(text);
+    std::printf("] %s\n", (state & (MF_GRAYED | MF_DISABLED)) ? "grayed" : "enabled");
+    return 0;
+}
+
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -959,6 +1106,11 @@ const CommandEntry COMMANDS[] = {
     {"error-box-ok", 1, 1, ErrorBoxOk},
     {"probe-responsive", 3, 4, ProbeResponsive},
     {"check-printable", 1, 1, CheckPrintable},
+    {"file-dialog", 3, 3, FileDialog},
+    {"click", 3, 3, Click},
+    {"clipboard", 0, 0, Clipboard},
+    {"drop", 1, 1, Drop},
+    {"menu", 1, 1, Menu},
 };
 
 // Runs argv[0] with its argc - 1 words.
