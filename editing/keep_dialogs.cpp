@@ -53,8 +53,9 @@ void ShowMetarState(DialogHandle dialog, MetarSession& session) {
         std::snprintf(label, sizeof label, "To the station the report names");
     PlatformSetItemText(dialog, IDC_METAR_TO_NAMED, label);
     PlatformEnableItem(dialog, IDC_METAR_TO_NAMED, named);
-    // A choice that cannot be had moves to the other one.
-    bool toShown = PlatformItemChecked(dialog, IDC_METAR_TO_SHOWN);
+    // The station the report names, unless the user chose otherwise; a choice that cannot
+    // be had moves to the other one.
+    bool toShown = session.Chosen ? session.ChoseShown : !named;
     if (toShown && !session.ShownEditable) toShown = false;
     if (!toShown && !named && session.ShownEditable) toShown = true;
     PlatformCheckItem(dialog, IDC_METAR_TO_SHOWN, toShown);
@@ -77,8 +78,13 @@ void MetarOpen(DialogHandle dialog, void* context) {
 }
 
 void MetarChanged(DialogHandle dialog, int32_t controlId, void* context) {
+    auto& session = *static_cast<MetarSession*>(context);
+    if (controlId == IDC_METAR_TO_NAMED || controlId == IDC_METAR_TO_SHOWN) {
+        session.Chosen = true;
+        session.ChoseShown = controlId == IDC_METAR_TO_SHOWN;
+    }
     if (controlId == IDC_METAR_REPORT || controlId == IDC_METAR_TO_NAMED || controlId == IDC_METAR_TO_SHOWN)
-        ShowMetarState(dialog, *static_cast<MetarSession*>(context));
+        ShowMetarState(dialog, session);
 }
 
 bool MetarAccept(DialogHandle dialog, void* context) {

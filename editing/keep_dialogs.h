@@ -34,6 +34,8 @@ struct MetarSession {
     MetarReport Report{};
     bool Decoded = false;
     bool ToShown = false;  // OK: into the shown source rather than the station the report names
+    bool Chosen = false;   // the user clicked a target: it is kept while it can be had
+    bool ChoseShown = false;
 };
 extern const TextDialogHooks MetarDialogHooks;
 

@@ -50,6 +50,8 @@
 //   file-dialog CAPTION SECONDS PATH       fills the file name of the Open or Save dialog
 //                                          CAPTION with PATH (a Windows path) and presses OK
 //   click CAPTION SECONDS ID               clicks the button ID of the dialog CAPTION
+//   type CAPTION SECONDS ID TEXT           replaces the text of field ID of the dialog CAPTION
+//                                          as a paste does (a multi-line field hears of it)
 //   clipboard                              the clipboard's text
 //   drop PATH                              drops the file PATH on the main window
 //                                          (WM_DROPFILES, its DROPFILES block placed in the
@@ -1007,6 +1009,21 @@ int Click(int, char* argv[]) {
     return 0;
 }
 
+int Type(int, char* argv[]) {
+    HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
+    HWND field = dialog != nullptr ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
+    if (field == nullptr) {
+        std::printf("no field %s in [%s]\n", argv[2], argv[0]);
+        return 1;
+    }
+    wchar_t text[1024] = {};
+    MultiByteToWideChar(CP_UTF8, 0, argv[3], -1, text, 1024);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+    std::printf("typed %s [%s]\n", argv[2], argv[3]);
+    return 0;
+}
+
 int Clipboard(int, char*[]) {
     if (!OpenClipboard(nullptr)) {
         std::printf("no clipboard\n");
@@ -1108,6 +1125,7 @@ const CommandEntry COMMANDS[] = {
     {"check-printable", 1, 1, CheckPrintable},
     {"file-dialog", 3, 3, FileDialog},
     {"click", 3, 3, Click},
+    {"type", 4, 4, Type},
     {"clipboard", 0, 0, Clipboard},
     {"drop", 1, 1, Drop},
     {"menu", 1, 1, Menu},
