@@ -86,19 +86,16 @@ int PlatformRunTextDialog(const char* templateName, WindowHandle owner, const Te
     run.OpenedTexts = FakeFiles.Texts;
     if (FakeFiles.Typing) {
         const std::map<int32_t, std::string> before = FakeFiles.Texts;
-        const std::map<int32_t, bool> checkedBefore = FakeFiles.Checked;
         FakeFiles.Typing(FakeFiles, FakeFiles.TypingContext);
-        if (hooks.Changed) {
-            for (const auto& [id, text] : std::map<int32_t, std::string>(FakeFiles.Texts)) {
-                auto old = before.find(id);
-                if (old == before.end() || old->second != text) hooks.Changed(DIALOG, id, context);
-            }
-            for (const auto& [id, checked] : std::map<int32_t, bool>(FakeFiles.Checked)) {
-                auto old = checkedBefore.find(id);
-                if (checked && (old == checkedBefore.end() || !old->second))
-                    hooks.Changed(DIALOG, id, context);
-            }
+        // What the user did, taken before any hook answers it: the clicks, then the typing.
+        std::vector<int32_t> changed = FakeFiles.Clicks;
+        FakeFiles.Clicks.clear();
+        for (const auto& [id, text] : FakeFiles.Texts) {
+            auto old = before.find(id);
+            if (old == before.end() || old->second != text) changed.push_back(id);
         }
+        if (hooks.Changed)
+            for (int32_t id : changed) hooks.Changed(DIALOG, id, context);
     }
     int result = FakeFiles.Result;
     if (result == PLATFORM_DIALOG_OK) {
@@ -139,4 +136,5 @@ bool PlatformItemChecked(DialogHandle, int32_t controlId) {
 
 void FakeCheckRadio(int32_t controlId, const std::vector<int32_t>& group) {
     for (int32_t id : group) FakeFiles.Checked[id] = id == controlId;
+    FakeFiles.Clicks.push_back(controlId);
 }

@@ -41,11 +41,13 @@ struct FakeFilesState {
     int64_t UnixTime = 1718448600;  // 2024-06-15 10:50 UTC
 
     // Text dialogs: items by id (texts, enabled, checked). A run calls Open, then Typing,
-    // then Changed for every item whose text Typing changed, then (Result OK) Accept.
+    // then Changed for every item Typing clicked and every item whose text it changed,
+    // then (Result OK, and OK not grayed) Accept.
     std::map<int32_t, std::string> Texts;
     std::map<int32_t, bool> Enabled;
     std::map<int32_t, bool> Checked;
-    int Result = 0;  // PLATFORM_DIALOG_CANCEL
+    std::vector<int32_t> Clicks;  // radio items clicked by Typing, in order
+    int Result = 0;               // PLATFORM_DIALOG_CANCEL
     void (*Typing)(FakeFilesState& files, void* context) = nullptr;
     void* TypingContext = nullptr;
     std::vector<FakeTextDialogRun> TextDialogs;
