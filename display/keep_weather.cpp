@@ -108,8 +108,9 @@ void RequestTarget(const uint8_t target[4]) {
 
 void ConfirmPendingFile() {
     PendingApply& pending = Keep.Pending;
-    if (pending.Phase != PENDING_CONFIRMATION || pending.Kind != PENDING_FILE || Shell.Busy) return;
-    if (!Connected()) {
+    if (pending.Phase != PENDING_CONFIRMATION || pending.Kind != PENDING_FILE) return;
+    // Not connected, or a dialog of an edit is up: the next refresh that can asks again.
+    if (!Connected() || Shell.Busy) {
         pending.Phase = PENDING_CONNECTION;
         return;
     }
