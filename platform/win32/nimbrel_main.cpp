@@ -89,7 +89,8 @@ static void OpenFileOfCommandLine() {
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (arguments == nullptr) return;
     char utf8[FILE_PATH_CAPACITY];
-    if (count > 1 && WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, utf8, sizeof utf8, nullptr, nullptr) > 0)
+    if (count > 1 &&
+        WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, utf8, sizeof utf8, nullptr, nullptr) > 0)
         OpenWeatherPath(utf8);
     LocalFree(arguments);
 }
