@@ -26,10 +26,12 @@ KeepState Keep;
 
 namespace {
 
-// Scratch room for reading and writing files; nothing in it outlives one command.
+// Scratch room of the commands, too large for the stack; nothing in it outlives one command.
 struct KeepBuffers {
     WeatherFileBuffer File;
     char Text[WEATHER_FILE_TEXT_CAPACITY];
+    WeatherFileReport Report;
+    MetarSession Metar;
 };
 KeepBuffers Buffers;
 
@@ -323,7 +325,7 @@ void ShownSourceName(char* out, size_t outSize) {
 
 void SetMetarCommand() {
     if (Shell.Busy || !Connected()) return;
-    static MetarSession session;  // a report record and its text: kept off the stack
+    MetarSession& session = Buffers.Metar;
     session = MetarSession{};
     session.ShownEditable = ShownWeatherEditable();
     ShownSourceName(session.ShownName, sizeof session.ShownName);
@@ -435,7 +437,7 @@ void OpenWeatherPath(const char* path) {
         ShowProblem(message);
         return;
     }
-    static WeatherFileReport report;  // 8 KB of problems: kept off the stack
+    WeatherFileReport& report = Buffers.Report;
     WeatherBlock block;
     WeatherFileSource source;
     if (!ReadWeatherFile(Buffers.File.Bytes, static_cast<size_t>(size), block, source, report)) {
