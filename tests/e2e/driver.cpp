@@ -56,7 +56,6 @@
 //   drop PATH                              drops the file PATH on the main window
 //                                          (WM_DROPFILES, its DROPFILES block placed in the
 //                                          program's memory)
-//   menu ID                                the text and state of a main-window menu item
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -1063,29 +1062,6 @@ int Drop(int, char* argv[]) {
     return posted ? 0 : 1;
 }
 
-int Menu(int, char* argv[]) {
-    HWND main = MainWindow();
-    HMENU menu = main != nullptr ? GetMenu(main) : nullptr;
-    if (menu == nullptr) {
-        std::printf("no menu\n");
-        return 1;
-    }
-    const UINT id = static_cast<UINT>(std::atoi(argv[0]));
-    wchar_t text[256] = {};
-    if (GetMenuStringW(menu, id, text, 256, MF_BYCOMMAND) <= 0) {
-        std::printf("no menu item %s\n", argv[0]);
-        return 1;
-    }
-    const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
-    // The shortcut after the tab is printed as \t.
-    for (wchar_t* c = text; *c; ++c)
-        if (*c == L'\t') *c = L'|';
-    std::printf("menu %s [", argv[0]);
-    PrintWide(text);
-    std::printf("] %s\n", (state & (MF_GRAYED | MF_DISABLED)) ? "grayed" : "enabled");
-    return 0;
-}
-
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -1128,7 +1104,6 @@ const CommandEntry COMMANDS[] = {
     {"type", 4, 4, Type},
     {"clipboard", 0, 0, Clipboard},
     {"drop", 1, 1, Drop},
-    {"menu", 1, 1, Menu},
 };
 
 // Runs argv[0] with its argc - 1 words.
