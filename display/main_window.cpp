@@ -2,6 +2,7 @@
 
 #include "display/connection.h"
 #include "display/error_box.h"
+#include "display/keep_weather.h"
 #include "display/placement_store.h"
 #include "display/refresh.h"
 #include "display/screen_geometry.h"
@@ -19,6 +20,8 @@ namespace {
 // The link reports that it cannot be opened through the error box, owned by the main
 // window so that the window takes no input while the box is up and cannot cover it.
 void ReportLinkFailure(void*, int32_t code, const char* text) { ShowError(Shell.MainWindow, code, text); }
+
+void TellKeepRefreshed(void*) { KeepRefreshed(); }
 
 void SendCommand(void (*send)()) {
     if (Shell.Busy) return;
@@ -67,6 +70,7 @@ EditAction ActionOfKey(int32_t virtualKey) {
 int32_t MainWindowCreated(WindowHandle window) {
     Shell.MainWindow = window;
     Link.Reporter = {ReportLinkFailure, nullptr};
+    Refresh.Listener = {TellKeepRefreshed, nullptr};
     for (int32_t kind = 0; kind < LIST_COUNT; kind++) {
         uint32_t lastError = 0;
         if (!CreateWeatherList(window, static_cast<ListKind>(kind), &lastError)) {
@@ -156,6 +160,7 @@ bool MainWindowCommand(uintptr_t commandParameter) {
             DisconnectCommand();
             break;
         default:
+            KeepCommand(commandParameter);
             break;
     }
     return false;
@@ -187,7 +192,10 @@ void EditListEntry(ListKind list, EditAction action) {
     Shell.Busy = true;
     const EditContext context{Shell.MainWindow, Shell.WeatherLists, &Exchange.CurrentBlock, &Exchange.Request,
                               &Refresh.ShownMode};
+    const WeatherBlock before = Exchange.CurrentBlock;
     const EditOutcome outcome = RunEditAction(context, Shell.CurrentList, action, row);
+    if (outcome.WroteBack && outcome.Delivered)
+        RecordEditStep(Shell.CurrentList, action, before, Exchange.CurrentBlock);
     // Whatever was sent, the next refresh shows what the module now holds; after a
     // discarded edit, what a simulator opened anew holds, whatever its stamp.
     if (outcome.WroteBack || outcome.SourceChosen || outcome.Discarded) Refresh.LastStamp = 0;
@@ -210,6 +218,7 @@ void ResetProgramState() {
     Refresh = RefreshState{};
     Shell = ShellState{};
     ErrorBoxes = ErrorBoxState{};
+    ResetKeepState();
 }
 
 void MainWindowColoursChanged() {

@@ -60,3 +60,19 @@ void SaveWindowPlacement(WindowHandle window, const char* key) {
     if (!PlatformEnsureDirectory(folder)) return;
     PlatformWriteProfileString(path, SETTINGS_SECTION, key, value);
 }
+
+void LoadSettingsValue(const char* key, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return;
+    out[0] = 0;
+    char path[SETTINGS_PATH_CAPACITY];
+    bool found = SettingsFilePath(path, sizeof path) && PlatformFileExists(path);
+    if (!found && !LegacySettingsFilePath(path, sizeof path)) return;
+    PlatformReadProfileString(path, SETTINGS_SECTION, key, out, static_cast<int>(outSize));
+}
+
+void SaveSettingsValue(const char* key, const char* value) {
+    char folder[SETTINGS_PATH_CAPACITY], path[SETTINGS_PATH_CAPACITY];
+    if (!SettingsFolderPath(folder, sizeof folder) || !SettingsFilePath(path, sizeof path)) return;
+    if (!PlatformEnsureDirectory(folder)) return;
+    PlatformWriteProfileString(path, SETTINGS_SECTION, key, value);
+}

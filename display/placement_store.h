@@ -27,3 +27,8 @@ bool LegacySettingsFilePath(char* out, size_t outSize);
 int LoadWindowPlacement(int32_t values[4], const char* key);
 // Stores the window's outer rectangle under key; failures are silent.
 void SaveWindowPlacement(WindowHandle window, const char* key);
+
+// Another value of the "Settings" section (the folder of the last weather file): "" when
+// missing. Saving creates the file where the placement goes; failures are silent.
+void LoadSettingsValue(const char* key, char* out, size_t outSize);
+void SaveSettingsValue(const char* key, const char* value);

@@ -115,6 +115,10 @@ static WeatherMode RequestMode() {
     return mode;
 }
 
+static void TellListener() {
+    if (Refresh.Listener.Refreshed != nullptr) Refresh.Listener.Refreshed(Refresh.Listener.Context);
+}
+
 int RefreshWeather() {
     const ListKind rememberedList = Shell.CurrentList;
     if (Shell.Busy) return 0;
@@ -136,6 +140,7 @@ int RefreshWeather() {
     // refresh rebuilds them whatever the stamp says.
     if (connected && !Refresh.ListsShowNotConnected && Refresh.LastStamp != 0 && Refresh.LastStamp == stamp) {
         Shell.Busy = false;
+        TellListener();
         return 0;
     }
 
@@ -155,5 +160,6 @@ int RefreshWeather() {
     // window over the box.
     if (IsListKind(rememberedList) && ErrorBoxes.Open == 0) FocusListRow(rememberedList);
     UpdateTitle();
+    TellListener();
     return 1;
 }

@@ -11,6 +11,13 @@
 
 constexpr size_t TITLE_CAPACITY = 128;
 
+// Told after every refresh that reached the module (not one that Busy turned away), once
+// Busy is clear again; the main window installs it at its creation.
+struct RefreshListener {
+    void (*Refreshed)(void* context);
+    void* Context;
+};
+
 // What the window shows; `Refresh = RefreshState{}` is the state at start.
 struct RefreshState {
     WeatherMode CurrentMode = MODE_NOT_CONNECTED;  // what the window shows
@@ -29,6 +36,7 @@ struct RefreshState {
     // The link opening (Link.Openings) whose module has been asked for the chosen source.
     uint32_t SourceAskedAtOpening = 0;
     char Title[TITLE_CAPACITY] = {};
+    RefreshListener Listener = {nullptr, nullptr};
 };
 extern RefreshState Refresh;
 

@@ -115,7 +115,7 @@ EditOutcome RunEditAction(const EditContext& context, ListKind list, EditAction 
     }
     // The closing exchange runs whatever happened: an empty batch when nothing was queued,
     // harmless also to a simulator the link was opened to meanwhile.
-    LinkProcess();
+    outcome.Delivered = LinkProcess() != 0;
     return outcome;
 }
 

@@ -22,6 +22,7 @@ struct EditContext {
 
 struct EditOutcome {
     bool WroteBack = false;     // the block's body and the write-back command were queued and sent
+    bool Delivered = false;     // the closing exchange succeeded: the module took what was sent
     bool SourceChosen = false;  // the Station dialog chose a new source: NewMode
     WeatherMode NewMode = MODE_NO_WEATHER;
     // OK or Yes came, but the block was no longer one the edit may write (the link was

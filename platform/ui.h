@@ -14,7 +14,7 @@ constexpr uint32_t PLATFORM_MB_ICONEXCLAMATION = 0x30;
 constexpr uint32_t PLATFORM_MB_ICONASTERISK = 0x40;
 constexpr int PLATFORM_IDYES = 6;
 
-// Modal message box; returns the button pressed (0 when it could not be shown).
+// Modal message box of UTF-8 texts; returns the button pressed (0 when it could not be shown).
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* title, uint32_t style);
 void PlatformBeep(uint32_t type);
 

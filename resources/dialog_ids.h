@@ -49,4 +49,14 @@
 // AboutBox
 #define IDC_ABOUT_PANEL 106
 
+// APPLYNWX: the confirmation of an opened weather file
+#define IDC_APPLY_QUESTION 1101
+#define IDC_APPLY_TARGET 1102
+
+// SETMETAR: Set from METAR
+#define IDC_METAR_REPORT 1111
+#define IDC_METAR_WARNINGS 1112
+#define IDC_METAR_TO_NAMED 1113
+#define IDC_METAR_TO_SHOWN 1114
+
 #endif

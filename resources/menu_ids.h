@@ -11,3 +11,14 @@
 #define IDM_CONNECT 40013
 #define IDM_DISCONNECT 40014
 #define IDM_GLOBAL 40015
+
+// Keeping and restoring weather: the File items, and the Edit menu.
+#define IDM_OPEN_WEATHER 40101
+#define IDM_SAVE_WEATHER 40102
+#define IDM_UNDO 40103
+#define IDM_REDO 40104
+#define IDM_COPY_METAR 40105
+#define IDM_SET_METAR 40106
+// Posted by the program to itself, in no menu: carry on with an opened file or a report
+// once the message loop runs again (not inside a refresh).
+#define IDM_KEEP_CONTINUE 40110

@@ -880,6 +880,8 @@ const char* MetarWarningText(uint8_t reason) {
             return "gust not above the mean speed: gust dropped";
         case METAR_WARN_DEW_POINT:
             return "dew point unreadable";
+        case METAR_WARN_NOT_A_REPORT:
+            return "no report group after the station: not a report";
         default:
             return "unknown warning";
     }

@@ -12,6 +12,9 @@ namespace weather_file_detail {
 constexpr const char* SOURCE_KIND_NAMES[WEATHER_SOURCE_KIND_COUNT] = {"aircraft", "station", "location",
                                                                       "global"};
 constexpr const char* HEX_PREFIX = "hex:";
+// Room for any double as the writer writes it ("-2.2250738585072014e-308") and as a
+// reader takes it: a longer number is no value of a weather file.
+constexpr size_t DOUBLE_TEXT_CAPACITY = 64;
 constexpr size_t HEX_PREFIX_LENGTH = 4;
 
 // Bounded text output into a fixed buffer; an overflow is remembered, not written.

@@ -2,10 +2,11 @@
 // end, nothing is copied into a buffer without a bound, and a value that does not fit
 // its field is an error, never cut or clamped. The block is built in a scratch copy and
 // handed out only when the whole file has read without a problem.
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "weather/weather_file_internal.h"
@@ -260,12 +261,30 @@ struct Reader {
             if (p == exponent) return false;
         }
         if (p != text.End) return false;
-        const std::from_chars_result result = std::from_chars(text.Begin, text.End, value);
-        if (result.ec == std::errc::result_out_of_range) {
+        // The text is checked above, so strtod reads all of it; the program never sets a
+        // locale, so the point is the decimal point. (std::from_chars would pull the C++
+        // exception runtime into the program.)
+        char number[DOUBLE_TEXT_CAPACITY];
+        const size_t size = text.Size();
+        if (size >= sizeof number) {
+            // More digits than any double needs: too long to be a value this file writes.
             outOfRange = true;
             return true;
         }
-        return result.ec == std::errc() && result.ptr == text.End;
+        std::memcpy(number, text.Begin, size);
+        number[size] = '\0';
+        errno = 0;
+        char* end = nullptr;
+        value = std::strtod(number, &end);
+        if (end != number + size) return false;
+        // ERANGE also comes with an exact subnormal; only a result that left the range is out.
+        if (errno == ERANGE && (std::isinf(value) || value == 0.0)) {
+            bool digitsNotZero = false;
+            for (const char* d = number; *d != '\0' && *d != 'e' && *d != 'E'; ++d)
+                digitsNotZero |= *d >= '1' && *d <= '9';
+            if (std::isinf(value) || digitsNotZero) outOfRange = true;
+        }
+        return true;
     }
 
     // hex: followed by exactly count bytes as two hex digits each.

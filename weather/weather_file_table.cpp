@@ -1,7 +1,7 @@
 // The weather file's shared pieces: number output, stored values by width, the
 // section ranges of the key table, and the source of what the window shows.
-#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "weather/weather_file_internal.h"
@@ -43,14 +43,45 @@ void TextOut::PutFixed(int64_t stored, int32_t scale) {
     }
 }
 
+// The shortest text that reads back as the same double: the fewest significant digits that
+// round-trip, written plain or with an exponent, whichever is shorter (plain on a tie).
+// (std::to_chars would pull the C++ exception runtime into the program.) Finite values
+// only; the writer writes the others as hex.
 void TextOut::PutDouble(double value) {
-    char digits[40];
-    const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
-    if (result.ec != std::errc()) {
+    char scientific[DOUBLE_TEXT_CAPACITY];
+    // More digits never stop a value from reading back, so the fewest are searched by halves.
+    int low = 1, high = 17;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        std::snprintf(scientific, sizeof scientific, "%.*e", middle - 1, value);
+        if (std::strtod(scientific, nullptr) == value)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const int precision = low;
+    const int length = std::snprintf(scientific, sizeof scientific, "%.*e", precision - 1, value);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof scientific) {
         Overflow = true;
         return;
     }
-    Put(digits, static_cast<size_t>(result.ptr - digits));
+    // The exponent of the scientific form gives the decimals the plain form needs.
+    const char* e = std::strchr(scientific, 'e');
+    const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+    const int decimals = precision - 1 - exponent > 0 ? precision - 1 - exponent : 0;
+    char plain[DOUBLE_TEXT_CAPACITY];
+    const int plainLength = std::snprintf(plain, sizeof plain, "%.*f", decimals, value);
+    // "%.*e" pads the exponent to two digits ("1e-05"), as the shortest forms of both runtimes do.
+    char shortest[DOUBLE_TEXT_CAPACITY];
+    const int shortLength = std::snprintf(shortest, sizeof shortest, "%.*g", precision, value);
+    if (plainLength > 0 && static_cast<size_t>(plainLength) < sizeof plain && plainLength <= shortLength &&
+        std::strtod(plain, nullptr) == value) {
+        Put(plain, static_cast<size_t>(plainLength));
+    } else if (shortLength > 0 && static_cast<size_t>(shortLength) < sizeof shortest) {
+        Put(shortest, static_cast<size_t>(shortLength));
+    } else {
+        Overflow = true;
+    }
 }
 
 void TextOut::PutHex(const uint8_t* bytes, size_t count) {

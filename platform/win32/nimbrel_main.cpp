@@ -4,9 +4,11 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 // clang-format on
 
 #include "display/connection.h"
+#include "display/keep_weather.h"
 #include "display/main_window.h"
 #include "display/shell.h"
 #include "link/request_batch.h"
@@ -70,10 +72,35 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
                                      proposed->right - proposed->left, proposed->bottom - proposed->top);
             return 0;
         }
+        case WM_DROPFILES:
+            OpenDroppedFile(reinterpret_cast<HDROP>(wparam));
+            return 0;
         default:
             break;
     }
     return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// A file dropped on the window opens as Open Weather would; of several, the first.
+void OpenDroppedFile(HDROP drop) {
+    wchar_t path[1024] = {};
+    const bool named = DragQueryFileW(drop, 0, path, 1024) > 0;
+    DragFinish(drop);
+    char utf8[FILE_PATH_CAPACITY];
+    if (named && WideCharToMultiByte(CP_UTF8, 0, path, -1, utf8, sizeof utf8, nullptr, nullptr) > 0)
+        OpenWeatherPath(utf8);
+}
+
+// `nimbrel.exe FILE.nwx`: the file a file association hands over opens once connected.
+static void OpenFileOfCommandLine() {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) return;
+    char utf8[FILE_PATH_CAPACITY];
+    if (count > 1 &&
+        WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, utf8, sizeof utf8, nullptr, nullptr) > 0)
+        OpenWeatherPath(utf8);
+    LocalFree(arguments);
 }
 
 int SelectClickedRow(HWND list, LPARAM position) {
@@ -137,12 +164,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         MessageBeep(MB_ICONASTERISK);
         return 2;
     }
+    DragAcceptFiles(window, TRUE);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     MainWindowShown();
+    OpenFileOfCommandLine();
 
+    // Ctrl+O, Ctrl+S, Ctrl+Z and Ctrl+Y: the main window's only shortcuts.
+    HACCEL shortcuts = LoadAcceleratorsA(instance, "NIMBREL");
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (shortcuts != nullptr && TranslateAcceleratorA(window, shortcuts, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

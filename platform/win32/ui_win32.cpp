@@ -11,7 +11,12 @@
 #include "platform/win32/win32_shell.h"
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* title, uint32_t style) {
-    return MessageBoxA(AsWindow(owner), text, title, style);
+    // UTF-8, so that a message naming a file shows its name whole.
+    wchar_t wideText[1024], wideTitle[128];
+    if (MultiByteToWideChar(CP_UTF8, 0, text ? text : "", -1, wideText, 1024) == 0 ||
+        MultiByteToWideChar(CP_UTF8, 0, title ? title : "", -1, wideTitle, 128) == 0)
+        return MessageBoxA(AsWindow(owner), text, title, style);
+    return MessageBoxW(AsWindow(owner), wideText, wideTitle, style);
 }
 
 void PlatformBeep(uint32_t type) { MessageBeep(type); }

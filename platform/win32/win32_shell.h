@@ -5,6 +5,7 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 // clang-format on
 
 extern HINSTANCE ProgramInstance;
@@ -15,6 +16,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR subclassId,
                                 DWORD_PTR kind);
 constexpr UINT_PTR LIST_SUBCLASS_ID = 1;
+// Opens the first file of a drop and releases the drop.
+void OpenDroppedFile(HDROP drop);
 // The row under a click (the position as the mouse message carries it), or a negative value.
 int SelectClickedRow(HWND list, LPARAM position);
 

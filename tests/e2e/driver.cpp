@@ -59,11 +59,21 @@
 //   close-all COUNT SECONDS                until COUNT main windows have shown their first
 //                                          title; moves each to a place of its own, then
 //                                          posts WM_CLOSE to all at once
+//   file-dialog CAPTION SECONDS PATH       fills the file name of the Open or Save dialog
+//                                          CAPTION with PATH (a Windows path) and presses OK
+//   click CAPTION SECONDS ID               clicks the button ID of the dialog CAPTION
+//   type CAPTION SECONDS ID TEXT           replaces the text of field ID of the dialog CAPTION
+//                                          as a paste does (a multi-line field hears of it)
+//   clipboard                              the clipboard's text
+//   drop PATH                              drops the file PATH on the main window
+//                                          (WM_DROPFILES, its DROPFILES block placed in the
+//                                          program's memory)
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 // clang-format on
 
 #include <cstdio>
@@ -102,8 +112,8 @@ bool OpenRemote(HWND window, Remote* remote) {
     GetWindowThreadProcessId(window, &pid);
     remote->Process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
     if (remote->Process == nullptr) return false;
-    remote->Base = static_cast<char*>(
-        VirtualAllocEx(remote->Process, nullptr, REMOTE_SIZE, MEM_COMMIT, PAGE_READWRITE));
+    remote->Base =
+        static_cast<char*>(VirtualAllocEx(remote->Process, nullptr, REMOTE_SIZE, MEM_COMMIT, PAGE_READWRITE));
     return remote->Base != nullptr;
 }
 
@@ -411,7 +421,8 @@ bool WaitClosed(HWND window, int ms) {
 }
 
 void PressButton(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 // dialog CAPTION SECONDS [ID|ID=TEXT]... [hold=MS] ok|cancel; argc counts from CAPTION.
@@ -555,7 +566,8 @@ int Move(int, char* argv[]) {
         std::printf("no main window\n");
         return 1;
     }
-    int x = std::atoi(argv[0]), y = std::atoi(argv[1]), width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+    int x = std::atoi(argv[0]), y = std::atoi(argv[1]), width = std::atoi(argv[2]),
+        height = std::atoi(argv[3]);
     if (!SetWindowPos(main, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE)) {
         std::printf("move refused\n");
         return 1;
@@ -678,8 +690,8 @@ int SwitchAway(int, char* argv[]) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = "NimbrelDriverOther";
     RegisterClassA(&windowClass);
-    HWND other = CreateWindowA("NimbrelDriverOther", "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
-                               300, 200, nullptr, nullptr, instance, nullptr);
+    HWND other = CreateWindowA("NimbrelDriverOther", "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
+                               50, 300, 200, nullptr, nullptr, instance, nullptr);
     SetForegroundWindow(other);
     SetActiveWindow(other);
     PumpFor(std::atoi(argv[0]));
@@ -719,7 +731,8 @@ int TakeSections(int, char* argv[]) {
         char name[64];
         std::snprintf(name, sizeof name, "FsasmLib:IPC:%lX:%X", static_cast<unsigned long>(pid),
                       static_cast<unsigned>(number));
-        if (CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32700, name) != nullptr) taken++;
+        if (CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32700, name) != nullptr)
+            taken++;
     }
     std::printf("sections taken %d of %d\n", taken, count);
     std::fflush(stdout);
@@ -765,7 +778,10 @@ int ErrorBox(int, char* argv[]) {
     const char* focus = "none";
     if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus != nullptr)
         focus = GetAncestor(info.hwndFocus, GA_ROOT) == box ? "box" : "elsewhere";
-    std::printf("error box [%s] owner %s\n", text, owner == nullptr ? "none" : owner == main ? "main" : "other");
+    std::printf("error box [%s] owner %s\n", text,
+                owner == nullptr ? "none"
+                : owner == main  ? "main"
+                                 : "other");
     std::printf("main window %s\n", main != nullptr && IsWindowEnabled(main) ? "enabled" : "disabled");
     std::printf("focus in %s\n", focus);
     std::printf("error boxes %d\n", boxes.Count);
@@ -1106,6 +1122,135 @@ int CloseAll(int, char* argv[]) {
     return 0;
 }
 
+// ---- keeping and restoring weather ---------------------------------------------------
+
+// UTF-8 of a Windows text, for printing.
+void PrintWide(const wchar_t* text) {
+    char utf8[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    std::printf("%s", utf8);
+}
+
+struct FileNameSearch {
+    HWND Preferred;
+    HWND Any;
+};
+
+BOOL CALLBACK FindFileNameEdit(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<FileNameSearch*>(context);
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpiA(className, "Edit") != 0 || !IsWindowVisible(window)) return TRUE;
+    const int id = GetDlgCtrlID(window);
+    const int parentId = GetDlgCtrlID(GetParent(window));
+    if ((id == 0x480 || parentId == 0x47C) && search->Preferred == nullptr) search->Preferred = window;
+    if (search->Any == nullptr) search->Any = window;
+    return TRUE;
+}
+
+BOOL CALLBACK PrintChild(HWND window, LPARAM) {
+    char className[32] = {}, text[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, text, sizeof text);
+    std::printf("  child id=0x%X class=%s visible=%d text=[%s]\n", GetDlgCtrlID(window), className,
+                IsWindowVisible(window) ? 1 : 0, text);
+    return TRUE;
+}
+
+int FileDialog(int, char* argv[]) {
+    HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
+    if (dialog == nullptr) {
+        std::printf("no file dialog [%s]\n", argv[0]);
+        return 1;
+    }
+    // The file name: the dialog's visible Edit (in the combo box 0x47C, or 0x480).
+    FileNameSearch search = {nullptr, nullptr};
+    EnumChildWindows(dialog, FindFileNameEdit, reinterpret_cast<LPARAM>(&search));
+    HWND name = search.Preferred != nullptr ? search.Preferred : search.Any;
+    if (name == nullptr) {
+        std::printf("no file name field; children:\n");
+        EnumChildWindows(dialog, PrintChild, 0);
+        return 1;
+    }
+    wchar_t path[1024] = {};
+    MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, path, 1024);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    std::printf("file dialog [%s] file [%s]\n", argv[0], argv[2]);
+    std::fflush(stdout);
+    PressButton(dialog, IDOK);
+    if (!WaitClosed(dialog, 10000)) {
+        std::printf("file dialog still open\n");
+        return 1;
+    }
+    std::printf("file dialog closed\n");
+    return 0;
+}
+
+int Click(int, char* argv[]) {
+    HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
+    HWND button = dialog != nullptr ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
+    if (button == nullptr) {
+        std::printf("no button %s in [%s]\n", argv[2], argv[0]);
+        return 1;
+    }
+    SendMessageA(button, BM_CLICK, 0, 0);
+    std::printf("clicked %s%s\n", argv[2], IsWindowEnabled(button) ? "" : " (disabled)");
+    return 0;
+}
+
+int Type(int, char* argv[]) {
+    HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
+    HWND field = dialog != nullptr ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
+    if (field == nullptr) {
+        std::printf("no field %s in [%s]\n", argv[2], argv[0]);
+        return 1;
+    }
+    wchar_t text[1024] = {};
+    MultiByteToWideChar(CP_UTF8, 0, argv[3], -1, text, 1024);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+    std::printf("typed %s [%s]\n", argv[2], argv[3]);
+    return 0;
+}
+
+int Clipboard(int, char*[]) {
+    if (!OpenClipboard(nullptr)) {
+        std::printf("no clipboard\n");
+        return 1;
+    }
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const wchar_t* text = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    std::printf("clipboard [");
+    if (text != nullptr) PrintWide(text);
+    std::printf("]\n");
+    if (text != nullptr) GlobalUnlock(data);
+    CloseClipboard();
+    return text != nullptr ? 0 : 1;
+}
+
+// A DROPFILES block as the shell makes it: the header, then the wide path and two NULs.
+int Drop(int, char* argv[]) {
+    HWND main = MainWindow();
+    Remote remote;
+    if (main == nullptr || !OpenRemote(main, &remote)) {
+        std::printf("no main window\n");
+        CloseRemote(&remote);
+        return 1;
+    }
+    char block[REMOTE_SIZE] = {};
+    DROPFILES* header = reinterpret_cast<DROPFILES*>(block);
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    wchar_t* path = reinterpret_cast<wchar_t*>(block + sizeof(DROPFILES));
+    const int room = static_cast<int>((sizeof block - sizeof(DROPFILES)) / sizeof(wchar_t)) - 2;
+    MultiByteToWideChar(CP_UTF8, 0, argv[0], -1, path, room);
+    // The program frees the drop (DragFinish): the block is not freed here.
+    const bool placed = WriteProcessMemory(remote.Process, remote.Base, block, sizeof block, nullptr);
+    const bool posted = placed && PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote.Base), 0);
+    CloseHandle(remote.Process);
+    std::printf("drop [%s] %s\n", argv[0], posted ? "posted" : "failed");
+    return posted ? 0 : 1;
+}
 
 struct CommandEntry {
     const char* Name;
@@ -1151,6 +1296,11 @@ const CommandEntry COMMANDS[] = {
     {"widths", 0, 0, Widths},
     {"dialog-offset", 3, 3, DialogOffset},
     {"close-all", 2, 2, CloseAll},
+    {"file-dialog", 3, 3, FileDialog},
+    {"click", 3, 3, Click},
+    {"type", 4, 4, Type},
+    {"clipboard", 0, 0, Clipboard},
+    {"drop", 1, 1, Drop},
 };
 
 // Runs argv[0] with its argc - 1 words.

@@ -1,0 +1,145 @@
+#include "editing/undo_history.h"
+
+#include <cstring>
+
+bool SameUndoSource(const UndoSourceKey& a, const UndoSourceKey& b) {
+    return a.Kind == b.Kind && std::memcmp(a.Icao, b.Icao, sizeof a.Icao) == 0 &&
+           a.LatitudeBits == b.LatitudeBits && a.LongitudeBits == b.LongitudeBits;
+}
+
+void UndoHistoryClear(UndoHistory& history) {
+    for (UndoStep& step : history.Steps) step.InUse = false;
+    history.NextSequence = 1;
+}
+
+namespace {
+
+bool Belongs(const UndoStep& step, const UndoSourceKey& source) {
+    return step.InUse && SameUndoSource(step.Source, source);
+}
+
+// The source's step written last (done) or taken back first (not done); -1 for none.
+int32_t Latest(const UndoHistory& history, const UndoSourceKey& source, bool done, bool newest) {
+    int32_t found = -1;
+    for (int32_t i = 0; i < UNDO_POOL_STEPS; i++) {
+        const UndoStep& step = history.Steps[i];
+        if (!Belongs(step, source) || step.Done != done) continue;
+        if (found < 0 || (newest ? step.Sequence > history.Steps[found].Sequence
+                                 : step.Sequence < history.Steps[found].Sequence))
+            found = i;
+    }
+    return found;
+}
+
+int32_t Count(const UndoHistory& history, const UndoSourceKey& source, bool done) {
+    int32_t n = 0;
+    for (const UndoStep& step : history.Steps)
+        if (Belongs(step, source) && step.Done == done) n++;
+    return n;
+}
+
+// The oldest step in use, of the source or of any other source; -1 for none.
+int32_t Oldest(const UndoHistory& history, const UndoSourceKey& source, bool ofSource) {
+    int32_t found = -1;
+    for (int32_t i = 0; i < UNDO_POOL_STEPS; i++) {
+        const UndoStep& step = history.Steps[i];
+        if (!step.InUse || SameUndoSource(step.Source, source) != ofSource) continue;
+        if (found < 0 || step.Sequence < history.Steps[found].Sequence) found = i;
+    }
+    return found;
+}
+
+void CopyLabel(char* out, const char* label) {
+    size_t n = label ? std::strlen(label) : 0;
+    if (n >= UNDO_LABEL_SIZE) {
+        n = UNDO_LABEL_SIZE - 1;
+        // Not in the middle of a UTF-8 character: a file name may have any.
+        while (n > 0 && (static_cast<unsigned char>(label[n]) & 0xC0) == 0x80) n--;
+    }
+    if (n > 0) std::memcpy(out, label, n);
+    out[n] = 0;
+}
+
+}  // namespace
+
+void UndoRecord(UndoHistory& history, const UndoSourceKey& source, const char* label,
+                const WeatherBlock& before, const WeatherBlock& after) {
+    const uint8_t* beforeBody = before.Bytes + WEATHER_BODY_OFFSET;
+    const uint8_t* afterBody = after.Bytes + WEATHER_BODY_OFFSET;
+    if (std::memcmp(beforeBody, afterBody, WEATHER_BODY_SIZE) == 0) return;
+    // A new step ends what could be redone.
+    for (UndoStep& step : history.Steps)
+        if (Belongs(step, source) && !step.Done) step.InUse = false;
+    if (Count(history, source, true) >= UNDO_STEPS_PER_SOURCE)
+        history.Steps[Oldest(history, source, true)].InUse = false;
+    int32_t slot = -1;
+    for (int32_t i = 0; i < UNDO_POOL_STEPS && slot < 0; i++)
+        if (!history.Steps[i].InUse) slot = i;
+    if (slot < 0) slot = Oldest(history, source, false);
+    if (slot < 0) slot = Oldest(history, source, true);
+    if (slot < 0) return;  // no pool at all
+
+    UndoStep& step = history.Steps[slot];
+    step.InUse = true;
+    step.Done = true;
+    if (history.NextSequence == 0) history.NextSequence = 1;
+    step.Sequence = history.NextSequence++;
+    step.Source = source;
+    CopyLabel(step.Label, label);
+    std::memcpy(step.Before, beforeBody, WEATHER_BODY_SIZE);
+    std::memcpy(step.After, afterBody, WEATHER_BODY_SIZE);
+}
+
+const UndoStep* UndoNext(const UndoHistory& history, const UndoSourceKey& source) {
+    int32_t i = Latest(history, source, true, true);
+    return i < 0 ? nullptr : &history.Steps[i];
+}
+
+const UndoStep* RedoNext(const UndoHistory& history, const UndoSourceKey& source) {
+    int32_t i = Latest(history, source, false, false);
+    return i < 0 ? nullptr : &history.Steps[i];
+}
+
+void UndoCommit(UndoHistory& history, const UndoSourceKey& source) {
+    int32_t i = Latest(history, source, true, true);
+    if (i >= 0) history.Steps[i].Done = false;
+}
+
+void RedoCommit(UndoHistory& history, const UndoSourceKey& source) {
+    int32_t i = Latest(history, source, false, false);
+    if (i >= 0) history.Steps[i].Done = true;
+}
+
+int32_t UndoCount(const UndoHistory& history, const UndoSourceKey& source) {
+    return Count(history, source, true);
+}
+
+int32_t RedoCount(const UndoHistory& history, const UndoSourceKey& source) {
+    return Count(history, source, false);
+}
+
+void UndoItemText(const UndoStep* step, bool redo, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return;
+    const char* word = redo ? "&Redo" : "&Undo";
+    const char* key = redo ? "\tCtrl+Y" : "\tCtrl+Z";
+    size_t at = 0;
+    auto put = [&](char c) {
+        if (at + 1 < outSize) out[at++] = c;
+    };
+    for (const char* p = word; *p; p++) put(*p);
+    if (step != nullptr && step->Label[0] != 0) {
+        put(' ');
+        for (size_t i = 0; i < UNDO_LABEL_SIZE && step->Label[i] != 0; i++) {
+            // Both characters of a doubled '&' or neither, so no lone '&' marks a key.
+            if (step->Label[i] == '&') {
+                if (at + 2 >= outSize) break;
+                put('&');
+            }
+            put(step->Label[i]);
+        }
+    }
+    // The shortcut only whole.
+    if (at + std::strlen(key) < outSize)
+        for (const char* p = key; *p; p++) put(*p);
+    out[at] = 0;
+}

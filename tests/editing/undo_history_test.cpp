@@ -1,0 +1,162 @@
+// The history of Undo and Redo: steps per source, the redo steps an edit drops, the
+// depth of a source and of the pool, unchanged bodies, and the menu item texts.
+#include "editing/undo_history.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+UndoSourceKey Station(const char* icao) {
+    UndoSourceKey key;
+    key.Kind = UNDO_SOURCE_STATION;
+    std::memcpy(key.Icao, icao, std::strlen(icao));
+    return key;
+}
+
+UndoSourceKey Global() {
+    UndoSourceKey key;
+    key.Kind = UNDO_SOURCE_GLOBAL;
+    return key;
+}
+
+// A block whose body is all one value, so that a step's bodies tell which write they were.
+WeatherBlock Body(uint8_t value) {
+    WeatherBlock block;
+    std::memset(block.Bytes, value, sizeof block.Bytes);
+    return block;
+}
+
+uint8_t BeforeOf(const UndoStep* step) { return step ? step->Before[0] : 0; }
+uint8_t AfterOf(const UndoStep* step) { return step ? step->After[0] : 0; }
+
+class UndoHistoryTest : public ::testing::Test {
+protected:
+    static UndoHistory History;  // large: not on the stack
+    void SetUp() override { UndoHistoryClear(History); }
+    // Writes 1 -> 2 -> ... -> count + 1 at the source, one step each.
+    void Write(const UndoSourceKey& source, int from, int count) {
+        for (int i = 0; i < count; i++) {
+            const std::string label = "Step " + std::to_string(from + i);
+            UndoRecord(History, source, label.c_str(), Body(static_cast<uint8_t>(from + i)),
+                       Body(static_cast<uint8_t>(from + i + 1)));
+        }
+    }
+};
+UndoHistory UndoHistoryTest::History;
+
+TEST_F(UndoHistoryTest, UndoTakesBackTheLastStepAndRedoWritesItAgainInOrder) {
+    EXPECT_EQ(UndoNext(History, Station("EGLL")), nullptr);
+    Write(Station("EGLL"), 1, 3);  // 1->2, 2->3, 3->4
+    EXPECT_EQ(UndoCount(History, Station("EGLL")), 3);
+    EXPECT_EQ(BeforeOf(UndoNext(History, Station("EGLL"))), 3);
+    UndoCommit(History, Station("EGLL"));
+    EXPECT_EQ(BeforeOf(UndoNext(History, Station("EGLL"))), 2);
+    UndoCommit(History, Station("EGLL"));
+    EXPECT_EQ(AfterOf(RedoNext(History, Station("EGLL"))), 3);  // the first taken back comes first
+    RedoCommit(History, Station("EGLL"));
+    EXPECT_EQ(AfterOf(RedoNext(History, Station("EGLL"))), 4);
+    EXPECT_EQ(UndoCount(History, Station("EGLL")), 2);
+    EXPECT_EQ(RedoCount(History, Station("EGLL")), 1);
+}
+
+TEST_F(UndoHistoryTest, ANewStepAfterAnUndoDropsTheSourcesRedoStepsOnly) {
+    Write(Station("EGLL"), 1, 3);
+    Write(Station("KJFK"), 50, 2);
+    UndoCommit(History, Station("EGLL"));
+    UndoCommit(History, Station("KJFK"));
+    Write(Station("EGLL"), 90, 1);
+    EXPECT_EQ(RedoNext(History, Station("EGLL")), nullptr);
+    EXPECT_EQ(BeforeOf(UndoNext(History, Station("EGLL"))), 90);
+    EXPECT_EQ(UndoCount(History, Station("EGLL")), 3);
+    // Another source keeps what it can redo.
+    EXPECT_EQ(AfterOf(RedoNext(History, Station("KJFK"))), 52);
+}
+
+TEST_F(UndoHistoryTest, SourcesAreKeptApart) {
+    struct Case {
+        UndoSourceKey A, B;
+        bool Same;
+    };
+    UndoSourceKey aircraft;
+    aircraft.Kind = UNDO_SOURCE_AIRCRAFT_GLOBAL;
+    UndoSourceKey north, south;
+    north.Kind = south.Kind = UNDO_SOURCE_LOCATION;
+    north.LatitudeBits = 0x4049000000000000;  // 50.0
+    south.LatitudeBits = 0xC049000000000000;  // -50.0
+    const Case cases[] = {
+        {Station("EGLL"), Station("EGLL"), true},
+        {Station("EGLL"), Station("EGKK"), false},
+        {Station("W55"), Station("W55"), true},
+        {Global(), Global(), true},
+        {Global(), aircraft, false},
+        {north, south, false},
+        {Station("GLOB"), Global(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SameUndoSource(c.A, c.B), c.Same);
+    Write(Global(), 1, 1);
+    EXPECT_EQ(UndoNext(History, aircraft), nullptr);
+    EXPECT_NE(UndoNext(History, Global()), nullptr);
+}
+
+TEST_F(UndoHistoryTest, ASourceKeepsItsLast32StepsAndTheFullPoolGivesUpOtherSourcesOldest) {
+    Write(Station("EGLL"), 1, UNDO_STEPS_PER_SOURCE + 5);
+    EXPECT_EQ(UndoCount(History, Station("EGLL")), UNDO_STEPS_PER_SOURCE);
+    // Taking back all 32 ends at the body before step 6.
+    for (int i = 0; i < UNDO_STEPS_PER_SOURCE - 1; i++) UndoCommit(History, Station("EGLL"));
+    EXPECT_EQ(BeforeOf(UndoNext(History, Station("EGLL"))), 6);
+
+    UndoHistoryClear(History);
+    const char* stations[] = {"AAAA", "BBBB", "CCCC", "DDDD"};
+    for (const char* s : stations) Write(Station(s), 1, UNDO_STEPS_PER_SOURCE);
+    Write(Station("EEEE"), 100, 2);
+    // The pool is full: the two oldest steps of the first source made room.
+    EXPECT_EQ(UndoCount(History, Station("AAAA")), UNDO_STEPS_PER_SOURCE - 2);
+    EXPECT_EQ(UndoCount(History, Station("EEEE")), 2);
+    EXPECT_EQ(UndoCount(History, Station("DDDD")), UNDO_STEPS_PER_SOURCE);
+}
+
+TEST_F(UndoHistoryTest, AWriteBackThatChangedNothingIsNoStep) {
+    UndoRecord(History, Station("EGLL"), "Insert Cloud Layer", Body(7), Body(7));
+    EXPECT_EQ(UndoNext(History, Station("EGLL")), nullptr);
+    // The header is not part of the body.
+    WeatherBlock before = Body(7), after = Body(7);
+    after.Bytes[0] = 9;
+    UndoRecord(History, Station("EGLL"), "Edit Pressure (QNH) Settings", before, after);
+    EXPECT_EQ(UndoNext(History, Station("EGLL")), nullptr);
+}
+
+TEST_F(UndoHistoryTest, ItemTextsNameTheStep) {
+    struct Case {
+        const char* Label;  // null: no step
+        bool Redo;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {nullptr, false, "&Undo\tCtrl+Z"},
+        {nullptr, true, "&Redo\tCtrl+Y"},
+        {"Delete Cloud Layer", false, "&Undo Delete Cloud Layer\tCtrl+Z"},
+        {"Open fog-egll.nwx", true, "&Redo Open fog-egll.nwx\tCtrl+Y"},
+        {"Open R&D.nwx", false, "&Undo Open R&&D.nwx\tCtrl+Z"},  // shown, not a mnemonic
+    };
+    for (const Case& c : cases) {
+        UndoHistoryClear(History);
+        if (c.Label) UndoRecord(History, Global(), c.Label, Body(1), Body(2));
+        char text[UNDO_ITEM_TEXT_SIZE];
+        UndoItemText(UndoNext(History, Global()), c.Redo, text, sizeof text);
+        EXPECT_STREQ(text, c.Text);
+    }
+    // Labels are cut to their room at a whole UTF-8 character.
+    std::string label = "Open " + std::string(57, 'x') + "\xC3\xA9.nwx";  // the e-acute straddles the end
+    UndoRecord(History, Station("EGLL"), label.c_str(), Body(1), Body(2));
+    const UndoStep* step = UndoNext(History, Station("EGLL"));
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(std::string(step->Label), "Open " + std::string(57, 'x'));
+    char tiny[8];
+    UndoItemText(step, false, tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "&Undo O");
+}
+
+}  // namespace
