@@ -39,6 +39,13 @@ bool RowDiffers(ShownListTexts& shown, const ListSource& source, int32_t row) {
     return false;
 }
 
+int32_t CellsWithText(ShownListTexts& shown, ListKind kind, int32_t row) {
+    int32_t cells = 0;
+    for (int32_t column = 1; column < LIST_COLUMNS[kind].Count; column++)
+        cells += ShownCell(shown, kind, row, column)[0] != 0;
+    return cells;
+}
+
 void CopyCell(char* to, const char* text) {
     const size_t n = std::strlen(text);  // below CELL_TEXT_SIZE: FormatCell's output
     std::memcpy(to, text, n + 1);
@@ -58,9 +65,13 @@ void UpdateShownList(ShownListTexts& shown, ListKind kind, WindowHandle list, in
     const int32_t columns = LIST_COLUMNS[kind].Count;
     int32_t rows = shown.Rows[kind];
 
+    // The rows that stay. A layer row that becomes the closing row at the end is deleted
+    // and added anew when that takes fewer calls than emptying its cells one by one.
+    int32_t keptRows = rows < targetRows ? rows : targetRows;
+    if (closingRow && keptRows == targetRows && CellsWithText(shown, kind, targetRows - 1) > 2)
+        keptRows = targetRows - 1;
     // How many rows change decides whether the repainting is held.
-    const int32_t keptRows = rows < targetRows ? rows : targetRows;
-    int32_t touchedRows = rows > targetRows ? rows - targetRows : targetRows - rows;
+    int32_t touchedRows = (rows - keptRows) + (targetRows - keptRows);
     for (int32_t row = 0; row < keptRows && touchedRows <= HOLD_REDRAW_ABOVE_ROWS; row++)
         if (RowDiffers(shown, source, row)) touchedRows++;
     if (touchedRows == 0) return;
@@ -68,8 +79,8 @@ void UpdateShownList(ShownListTexts& shown, ListKind kind, WindowHandle list, in
     if (hold) PlatformListHoldRedraw(list, true);
 
     // The focus mark is looked at only when rows go: a row that stays keeps its marks.
-    const int userRow = targetRows < rows ? PlatformListFocusedRow(list) : -1;
-    for (; rows > targetRows; rows--) PlatformListDeleteRow(list, rows - 1);
+    const int userRow = keptRows < rows ? PlatformListFocusedRow(list) : -1;
+    for (; rows > keptRows; rows--) PlatformListDeleteRow(list, rows - 1);
 
     char text[CELL_TEXT_SIZE];
     for (int32_t row = 0; row < rows; row++)
@@ -92,6 +103,7 @@ void UpdateShownList(ShownListTexts& shown, ListKind kind, WindowHandle list, in
     }
     shown.Rows[kind] = rows;
 
-    if (userRow >= rows && rows > 0) PlatformListMarkRow(list, rows - 1);
+    // The user's row went: its number again if it came back, else the last row.
+    if (userRow >= keptRows && rows > 0) PlatformListMarkRow(list, userRow < rows ? userRow : rows - 1);
     if (hold) PlatformListHoldRedraw(list, false);
 }

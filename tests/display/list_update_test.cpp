@@ -44,15 +44,27 @@ protected:
     }
 };
 
-// Cells that differ between two tables in the rows both have, and the cells with text in
-// the rows only the second has: what an update has to set.
-int CellsToSet(const Table& before, const Table& after) {
-    int cells = 0;
+// What bringing a list from one table to another has to ask: the rows both have stay,
+// except a layer row that becomes the closing row, which is deleted and added anew when
+// that takes fewer calls than emptying its cells; rows past them are deleted, the new
+// rows added with their cells, and only the cells that differ in the rows that stay set.
+struct Calls {
+    int Deletes, Adds, Cells;
+};
+Calls CallsNeeded(const Table& before, const Table& after) {
+    auto texts = [](const std::vector<std::string>& row) {
+        return static_cast<int>(
+            std::count_if(row.begin() + 1, row.end(), [](auto& t) { return !t.empty(); }));
+    };
+    size_t kept = std::min(before.size(), after.size());
+    if (kept == after.size() && kept > 0 && texts(after[kept - 1]) == 0 && texts(before[kept - 1]) > 2)
+        kept--;
+    Calls calls{static_cast<int>(before.size() - kept), static_cast<int>(after.size() - kept), 0};
     for (size_t row = 0; row < after.size(); ++row)
         for (size_t column = 1; column < after[row].size(); ++column)
-            if (row < before.size() ? before[row][column] != after[row][column] : !after[row][column].empty())
-                cells++;
-    return cells;
+            if (row < kept ? before[row][column] != after[row][column] : !after[row][column].empty())
+                calls.Cells++;
+    return calls;
 }
 
 // The rows named by the calls of one kind on a list, in order.
@@ -90,20 +102,17 @@ TEST_F(ListUpdateTest, EveryChangeEndsAsARebuildWouldAndCostsWhatChanged) {
                     const Table after = Rebuilt(k, true);
                     EXPECT_EQ(Shown(k), after) << what << ": list " << k;
                     // Only the differing cells are set, rows come and go at the end only.
-                    EXPECT_EQ(FakeListCalls(FAKE_LIST_SET_CELL, List(k)), CellsToSet(before[k], after))
+                    const Calls needed = CallsNeeded(before[k], after);
+                    EXPECT_EQ(FakeListCalls(FAKE_LIST_SET_CELL, List(k)), needed.Cells)
                         << what << ": list " << k;
                     EXPECT_EQ(FakeListCalls(FAKE_LIST_DELETE_ALL_ROWS, List(k)), 0) << what;
                     std::vector<int> deleted = CallRows(FAKE_LIST_DELETE_ROW, List(k));
-                    std::vector<int> added = CallRows(FAKE_LIST_ADD_ROW, List(k));
-                    EXPECT_EQ(static_cast<int>(deleted.size()),
-                              std::max(0, static_cast<int>(before[k].size() - after.size())))
-                        << what << ": list " << k;
+                    EXPECT_EQ(static_cast<int>(deleted.size()), needed.Deletes) << what << ": list " << k;
                     for (size_t i = 0; i < deleted.size(); ++i)
                         EXPECT_EQ(deleted[i], static_cast<int>(before[k].size() - 1 - i))
                             << what << ": list " << k;
-                    EXPECT_EQ(static_cast<int>(added.size()),
-                              std::max(0, static_cast<int>(after.size() - before[k].size())))
-                        << what << ": list " << k;
+                    std::vector<int> added = CallRows(FAKE_LIST_ADD_ROW, List(k));
+                    EXPECT_EQ(static_cast<int>(added.size()), needed.Adds) << what << ": list " << k;
                     EXPECT_EQ(FakeListCalls(FAKE_LIST_HOLD_REDRAW, List(k)),
                               FakeListCalls(FAKE_LIST_RELEASE_REDRAW, List(k)));
                     EXPECT_FALSE(FakeListOf(List(k))->RedrawHeld);

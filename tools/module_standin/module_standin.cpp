@@ -164,6 +164,10 @@ LRESULT Control(WPARAM command, LPARAM argument) {
         case STANDIN_SET_LATE_MS:
             LateMs = value;
             break;
+        case STANDIN_NUDGE_LISTS:
+            Model.NudgeListMask = value;
+            Model.LastNudgeMs = GetTickCount();
+            break;
         default:
             return 0;
     }
@@ -214,6 +218,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         case WM_TIMER: {
             EnterCriticalSection(&Lock);
             if (wparam == TICK_TIMER && ModelTick(Space, GetTickCount()))
+                InvalidateRect(window, nullptr, TRUE);
+            if (wparam == TICK_TIMER && ModelNudgeTick(Space, GetTickCount()))
                 InvalidateRect(window, nullptr, TRUE);
             LeaveCriticalSection(&Lock);
             return 0;

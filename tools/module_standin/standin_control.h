@@ -21,6 +21,9 @@ enum StandinControl : uint32_t {
     STANDIN_QUERY_BATCHES = 9,    // answers the number of batches received so far
     STANDIN_SET_TICK_MS = 10,     // interval of the aircraft's weather changes; 0 = never
     STANDIN_SET_LATE_MS = 11,     // how late a late answer is (2500 at start)
+    // Every second, one byte of the first layer of each list in the mask changes (bit k
+    // for ListKind k; 0 stops): what the program's figures for a moving weather use.
+    STANDIN_NUDGE_LISTS = 20,
 };
 
 constexpr uint32_t STANDIN_DEFAULT_LATE_MS = 2500;  // past the program's 2000 ms time-out
