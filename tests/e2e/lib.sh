@@ -39,8 +39,8 @@ unix_pid_of() {
   winexe=$(winepath -w "$1" 2>/dev/null)
   for proc in /proc/[0-9]*; do
     pid=${proc#/proc/}
-    [ "$(tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | head -n 1)" = "$winexe" ] || continue
-    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    [ "$(tr '\0' '\n' 2>/dev/null <"$proc/cmdline" | head -n 1)" = "$winexe" ] || continue
+    tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
     start=$(awk '{ sub(/^.*\) /, ""); print $20 }' "$proc/stat" 2>/dev/null)
     if [ -n "$start" ] && [ "$start" -ge "$newest_start" ]; then
       newest=$pid
