@@ -3,13 +3,24 @@
 # the Temperature list only) each second. The lists follow, the user's row keeps its marks,
 # and the figures show what a refresh costs the program and the X server. With
 # NIMBREL_EXE_BEFORE naming another nimbrel.exe (an earlier build), the figures are taken
-# for both programs one after the other in the same run, labelled "before" and "after".
-#   NIMBREL_EXE_BEFORE=/path/to/old/nimbrel.exe tests/e2e/scenarios.sh moving
+# for both programs one after the other in the same run, labelled "before" and "after";
+# NIMBREL_FIGURE_ROUNDS (default 1) repeats that in turns, and the medians are printed too,
+# since other work on the machine makes single windows noisy.
+#   NIMBREL_EXE_BEFORE=/path/to/old/nimbrel.exe NIMBREL_FIGURE_ROUNDS=3 tests/e2e/scenarios.sh moving
 
 # x_server_us: CPU time of the X server the session started, or nothing when unknown.
 x_server_us() {
   [ -n "${WINE_SESSION_XVFB_PID:-}" ] && [ -d "/proc/$WINE_SESSION_XVFB_PID" ] || return 0
   cpu_us "$WINE_SESSION_XVFB_PID"
+}
+
+# Per label, the program's and the X server's microseconds per refresh of each round.
+declare -A moving_program moving_x
+
+# median VALUES...: the median of integers, "" for none.
+median() {
+  [ $# -gt 0 ] || return 0
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 
 # measure_moving LABEL SECONDS: the program's CPU and the X server's per refresh over SECONDS.
@@ -28,6 +39,8 @@ measure_moving() {
   local x_text="X server unknown"
   [ -n "$x0" ] && [ -n "$x1" ] && x_text=$(awk -v n="$n" -v us=$((x1 - x0)) \
     'BEGIN { printf "X server %.2f ms per refresh", us / n / 1000 }')
+  moving_program[$1]+=" $(((us1 - us0) / n))"
+  [ -n "$x0" ] && [ -n "$x1" ] && moving_x[$1]+=" $(((x1 - x0) / n))"
   figure "$(awk -v l="$1" -v n="$n" -v us=$((us1 - us0)) -v x="$x_text" 'BEGIN {
     printf "CPU per refresh, %s: %.2f ms (%.1f ms over %d refreshes); %s", l, us / n / 1000, us / 1000, n, x }')"
 }
@@ -41,10 +54,10 @@ moving_figures() {
   measure_moving "$1, unchanged stamp (target at most 0.12 ms)" 15
   drive control 20 63 >/dev/null
   drive sleep 1000 >/dev/null
-  measure_moving "$1, one layer of every list changing each second (target at most 1.5 ms)" 20
+  measure_moving "$1, one layer of every list changing each second (target at most 1.5 ms)" 25
   drive control 20 4 >/dev/null
   drive sleep 1000 >/dev/null
-  measure_moving "$1, the Temperature list changing each second (target at most 0.5 ms)" 20
+  measure_moving "$1, the Temperature list changing each second (target at most 0.5 ms)" 25
   drive control 20 0 >/dev/null
   stop_program close
   stop_standin
@@ -77,15 +90,25 @@ scenario_moving() {
   stop_standin
 
   # The figures, for the program of an earlier build first when one is named.
-  if [ -n "${NIMBREL_EXE_BEFORE:-}" ] && [ -f "$NIMBREL_EXE_BEFORE" ]; then
-    local after=$exe
-    exe=$NIMBREL_EXE_BEFORE
-    figure "before: $exe"
-    moving_figures before
+  local round rounds=${NIMBREL_FIGURE_ROUNDS:-1} after=$exe label before=
+  [ -n "${NIMBREL_EXE_BEFORE:-}" ] && [ -f "$NIMBREL_EXE_BEFORE" ] && before=$NIMBREL_EXE_BEFORE
+  [ -n "$before" ] && figure "before: $before"
+  figure "${before:+after: }$after"
+  for round in $(seq 1 "$rounds"); do
+    if [ -n "$before" ]; then
+      exe=$before
+      moving_figures before
+    fi
     exe=$after
-    figure "after: $exe"
-    moving_figures after
-  else
-    moving_figures "this build"
+    if [ -n "$before" ]; then moving_figures after; else moving_figures "this build"; fi
+  done
+  if [ "$rounds" -gt 1 ]; then
+    printf '%s\n' "${!moving_program[@]}" | sort >"$work/moving-labels"
+    while read -r label; do
+      # shellcheck disable=SC2086
+      figure "$(awk -v l="$label" -v p="$(median ${moving_program[$label]})" -v x="$(median ${moving_x[$label]:-})" \
+        -v r="$rounds" 'BEGIN { printf "median of %d rounds, CPU per refresh, %s: %.2f ms; X server %s", r, l, p / 1000,
+        x == "" ? "unknown" : sprintf("%.2f ms", x / 1000) }')"
+    done <"$work/moving-labels"
   fi
 }
