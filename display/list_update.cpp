@@ -4,6 +4,8 @@
 
 #include "platform/ui.h"
 
+ShownListsState ShownLists;
+
 namespace {
 
 // Each cell set, row added or row deleted makes the list repaint that part of itself.
@@ -18,7 +20,7 @@ struct ListSource {
     const StationRequest& Request;
 };
 
-char* ShownCell(ShownListTexts& shown, ListKind kind, int32_t row, int32_t column) {
+char* ShownCell(ShownListsState& shown, ListKind kind, int32_t row, int32_t column) {
     const int32_t cellsPerRow = LIST_COLUMNS[kind].Count - 1;
     return shown.Cells[ShownCellsBefore(kind) + row * cellsPerRow + (column - 1)];
 }
@@ -30,7 +32,7 @@ void TargetText(const ListSource& source, int32_t row, int32_t column, char (&ou
         out[0] = 0;
 }
 
-bool RowDiffers(ShownListTexts& shown, const ListSource& source, int32_t row) {
+bool RowDiffers(ShownListsState& shown, const ListSource& source, int32_t row) {
     char text[CELL_TEXT_SIZE];
     for (int32_t column = 1; column < LIST_COLUMNS[source.Kind].Count; column++) {
         TargetText(source, row, column, text);
@@ -39,7 +41,7 @@ bool RowDiffers(ShownListTexts& shown, const ListSource& source, int32_t row) {
     return false;
 }
 
-int32_t CellsWithText(ShownListTexts& shown, ListKind kind, int32_t row) {
+int32_t CellsWithText(ShownListsState& shown, ListKind kind, int32_t row) {
     int32_t cells = 0;
     for (int32_t column = 1; column < LIST_COLUMNS[kind].Count; column++)
         cells += ShownCell(shown, kind, row, column)[0] != 0;
@@ -53,7 +55,7 @@ void CopyCell(char* to, const char* text) {
 
 }  // namespace
 
-void UpdateShownList(ShownListTexts& shown, ListKind kind, WindowHandle list, int32_t layerRows,
+void UpdateShownList(ShownListsState& shown, ListKind kind, WindowHandle list, int32_t layerRows,
                      bool closingRow, const WeatherBlock& block, const RunwayBuffer& runways,
                      const StationRequest& request) {
     if (!IsListKind(kind) || list == 0) return;

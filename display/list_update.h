@@ -27,11 +27,14 @@ constexpr int32_t ShownCellsBefore(int32_t kind) {
 }
 constexpr int32_t SHOWN_CELL_CAPACITY = ShownCellsBefore(LIST_COUNT);
 
-// What the six lists show. A list window starts with no rows, and so does this.
-struct ShownListTexts {
+// What the six lists show; `ShownLists = ShownListsState{}` is the state at start (a list
+// window starts with no rows). Its own owner, all zero at start, so that it takes no room
+// in the program file.
+struct ShownListsState {
     int32_t Rows[LIST_COUNT] = {};                         // rows held, the closing row included
     char Cells[SHOWN_CELL_CAPACITY][CELL_TEXT_SIZE] = {};  // "" for a cell with no text
 };
+extern ShownListsState ShownLists;
 
 // Brings the list of kind to show rows 0 to layerRows - 1 from the block, followed by the
 // closing row (the row number alone) when closingRow is set. Sets only the cells whose
@@ -39,6 +42,6 @@ struct ShownListTexts {
 // up to date. When the row that carries the focus mark is deleted, the new last row is
 // marked focused and selected, so the user stays as close as the list allows. A change
 // of many rows holds the list's repainting, so that it repaints once.
-void UpdateShownList(ShownListTexts& shown, ListKind kind, WindowHandle list, int32_t layerRows,
+void UpdateShownList(ShownListsState& shown, ListKind kind, WindowHandle list, int32_t layerRows,
                      bool closingRow, const WeatherBlock& block, const RunwayBuffer& runways,
                      const StationRequest& request);

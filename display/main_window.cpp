@@ -2,6 +2,7 @@
 
 #include "display/connection.h"
 #include "display/error_box.h"
+#include "display/list_update.h"
 #include "display/placement_store.h"
 #include "display/refresh.h"
 #include "display/shell.h"
@@ -169,5 +170,6 @@ void ResetProgramState() {
     Exchange = ExchangeState{};
     Connection = ConnectionState{};
     Refresh = RefreshState{};
+    ShownLists = ShownListsState{};
     Shell = ShellState{};
 }

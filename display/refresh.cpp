@@ -75,7 +75,7 @@ static void RebuildList(ListKind kind, bool connected) {
     if (rows > 0 && Refresh.ShownLayerRows[kind] == rows && ListUnchanged(kind)) return;
     // Lists without a closing row still show row 0 when they show no layer.
     const bool closingRow = rows == 0 || (kind != LIST_PRESSURE && kind != LIST_STATION);
-    UpdateShownList(Refresh.Shown, kind, list, rows, closingRow, Exchange.CurrentBlock, Exchange.Runways,
+    UpdateShownList(ShownLists, kind, list, rows, closingRow, Exchange.CurrentBlock, Exchange.Runways,
                     Exchange.Request);
     Refresh.ShownLayerRows[kind] = rows;
 }

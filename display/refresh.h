@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/list_update.h"
 #include "weather/exchange.h"
 #include "weather/list_kind.h"
 #include "weather/weather_block.h"
@@ -20,7 +19,6 @@ struct RefreshState {
     uint8_t PreviousRunwayCodes[RUNWAY_CODES_SIZE] = {};  // its runway codes
     // Layer rows each list was last built with; 0 also for a list holding only its row 0.
     int32_t ShownLayerRows[LIST_COUNT] = {};
-    ShownListTexts Shown;  // what the lists show, compared cell by cell when a list changes
     // The last rebuild was the not-connected one: the lists hold only their row 0.
     bool ListsShowNotConnected = false;
     char Title[TITLE_CAPACITY] = {};
