@@ -39,9 +39,10 @@ extern ShownListsState ShownLists;
 // Brings the list of kind to show rows 0 to layerRows - 1 from the block, followed by the
 // closing row (the row number alone) when closingRow is set. Sets only the cells whose
 // text differs from what shown holds, adds or deletes rows at the end, and keeps shown
-// up to date. When the row that carries the focus mark is deleted, the new last row is
-// marked focused and selected, so the user stays as close as the list allows. A change
-// of many rows holds the list's repainting, so that it repaints once.
+// up to date. When the row that carries the focus mark is deleted, the row of that number
+// is marked focused and selected again if it is added anew, else the new last row, so the
+// user stays as close as the list allows. A change of many rows holds the list's
+// repainting, so that it repaints once.
 void UpdateShownList(ShownListsState& shown, ListKind kind, WindowHandle list, int32_t layerRows,
                      bool closingRow, const WeatherBlock& block, const RunwayBuffer& runways,
                      const StationRequest& request);
