@@ -3,6 +3,7 @@
 #include "display/connection.h"
 #include "display/error_box.h"
 #include "display/keep_weather.h"
+#include "display/list_update.h"
 #include "display/placement_store.h"
 #include "display/refresh.h"
 #include "display/screen_geometry.h"
@@ -216,6 +217,7 @@ void ResetProgramState() {
     Exchange = ExchangeState{};
     Connection = ConnectionState{};
     Refresh = RefreshState{};
+    ShownLists = ShownListsState{};
     Shell = ShellState{};
     ErrorBoxes = ErrorBoxState{};
     ResetKeepState();

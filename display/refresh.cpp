@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/error_box.h"
+#include "display/list_update.h"
 #include "display/row_format.h"
 #include "display/shell.h"
 #include "display/weather_lists.h"
@@ -66,40 +67,18 @@ static bool ListUnchanged(ListKind kind) {
     return true;
 }
 
-static void AddNumberedRow(WindowHandle list, int32_t number) {
-    char text[CELL_TEXT_SIZE];
-    if (FormatRowNumber(number, text, sizeof text)) PlatformListAddRow(list, text);
-}
-
 static void RebuildList(ListKind kind, bool connected) {
     WindowHandle list = Shell.WeatherLists[kind];
     if (list == 0) return;
     int32_t rows = connected ? ListLayerRows(Exchange.CurrentBlock, kind) : 0;
-    if (rows <= 0) {
-        PlatformListDeleteAllRows(list);
-        AddNumberedRow(list, 0);
-        Refresh.ShownLayerRows[kind] = 0;
-        return;
-    }
-    // A list that shows no layer is rebuilt whatever the snapshot says, so it never
-    // stays empty while the module has weather for it.
-    if (Refresh.ShownLayerRows[kind] > 0 && ListUnchanged(kind)) return;
-
-    PlatformListHoldRedraw(list, true);
-    PlatformListDeleteAllRows(list);
-    const ListColumns& columns = LIST_COLUMNS[kind];
-    char text[CELL_TEXT_SIZE];
-    for (int32_t i = 0; i < rows; i++) {
-        if (!FormatRowNumber(i, text, sizeof text)) continue;
-        int row = PlatformListAddRow(list, text);
-        if (row < 0) continue;
-        for (int32_t column = 1; column < columns.Count; column++)
-            if (FormatCell(Exchange.CurrentBlock, Exchange.Runways, Exchange.Request, kind, i, column, text,
-                           sizeof text))
-                PlatformListSetCell(list, row, column, text);
-    }
-    if (kind != LIST_PRESSURE && kind != LIST_STATION) AddNumberedRow(list, rows);
-    PlatformListHoldRedraw(list, false);
+    // A list stays untouched while it shows as many layers as the block holds and their
+    // bytes are equal; a list that shows no layer (not connected, or count 0) is brought
+    // up to date whenever layers arrive, whatever the snapshot says.
+    if (rows > 0 && Refresh.ShownLayerRows[kind] == rows && ListUnchanged(kind)) return;
+    // Lists without a closing row still show row 0 when they show no layer.
+    const bool closingRow = rows == 0 || (kind != LIST_PRESSURE && kind != LIST_STATION);
+    UpdateShownList(ShownLists, kind, list, rows, closingRow, Exchange.CurrentBlock, Exchange.Runways,
+                    Exchange.Request);
     Refresh.ShownLayerRows[kind] = rows;
 }
 

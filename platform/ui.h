@@ -58,13 +58,18 @@ WindowHandle PlatformCreateList(WindowHandle parent, int32_t x, int32_t y, int32
                                 uintptr_t hookData, uint32_t* lastError);
 bool PlatformListAddColumn(WindowHandle list, int32_t index, const char* header, int32_t width);
 void PlatformListDeleteAllRows(WindowHandle list);
+// Deletes one row; its selection goes with it. Where its focus mark goes is the control's
+// choice (the common controls pass it on to the row that takes its place, or to the new
+// last row), so a caller that keeps a row marked marks it again.
+void PlatformListDeleteRow(WindowHandle list, int row);
 // Adds a row with its first cell; returns its index after sorting, or -1.
 int PlatformListAddRow(WindowHandle list, const char* firstCell);
 void PlatformListSetCell(WindowHandle list, int row, int column, const char* text);
 // Tells the list that the system colours changed (only top-level windows hear of it).
 void PlatformListColoursChanged(WindowHandle list);
-// While held, the list does not repaint; releasing it repaints it once. A rebuild of
-// many rows is held so it costs one repaint instead of one per row and cell.
+// While held, the list does not repaint; releasing it repaints its rows once (not its
+// frame and column headers). A change of many rows is held so it costs one repaint
+// instead of one per row and cell; a small one is not, so only what changed repaints.
 void PlatformListHoldRedraw(WindowHandle list, bool hold);
 
 // ---- Settings files (private profile files named by a full path). Paths are UTF-8, so

@@ -24,12 +24,25 @@ int PlatformMessageBox(WindowHandle owner, const char* text, const char* title, 
 
 void PlatformBeep(uint32_t type) { Fake.Beeps.push_back(type); }
 
+static void Record(WindowHandle list, FakeListOp op, int row = -1, int column = -1) {
+    Fake.ListCalls.push_back({list, op, row, column});
+}
+
+int FakeListCalls(FakeListOp op, WindowHandle list) {
+    int calls = 0;
+    for (const FakeListCall& c : Fake.ListCalls)
+        if (c.Op == op && (list == 0 || c.List == list)) calls++;
+    return calls;
+}
+
 int PlatformListFocusedRow(WindowHandle list) {
+    Record(list, FAKE_LIST_FOCUSED_ROW);
     FakeList* l = FakeListOf(list);
     return l ? l->FocusedRow : -1;
 }
 
 void PlatformListMarkRow(WindowHandle list, int row) {
+    Record(list, FAKE_LIST_MARK_ROW, row);
     FakeList* l = FakeListOf(list);
     if (!l || row < 0 || row >= static_cast<int>(l->Rows.size())) return;
     l->FocusedRow = row;
@@ -42,11 +55,13 @@ void PlatformSetFocus(WindowHandle window) {
 }
 
 int PlatformListRowCount(WindowHandle list) {
+    Record(list, FAKE_LIST_ROW_COUNT);
     FakeList* l = FakeListOf(list);
     return l ? static_cast<int>(l->Rows.size()) : 0;
 }
 
 void PlatformListCellText(WindowHandle list, int row, int column, char* out, int outSize) {
+    Record(list, FAKE_LIST_CELL_TEXT, row, column);
     if (outSize <= 0) return;
     out[0] = 0;
     FakeList* l = FakeListOf(list);
@@ -182,22 +197,46 @@ void PlatformListColoursChanged(WindowHandle list) {
 }
 
 void PlatformListHoldRedraw(WindowHandle list, bool hold) {
+    Record(list, hold ? FAKE_LIST_HOLD_REDRAW : FAKE_LIST_RELEASE_REDRAW);
     FakeList* l = FakeListOf(list);
     if (l) l->RedrawHeld = hold;
 }
 
 void PlatformListDeleteAllRows(WindowHandle list) {
+    Record(list, FAKE_LIST_DELETE_ALL_ROWS);
     FakeList* l = FakeListOf(list);
     if (!l) return;
     l->Rows.clear();
     l->FocusedRow = -1;
     l->SelectedRow = -1;
     l->Rebuilds++;
+    l->Changes++;
+}
+
+void PlatformListDeleteRow(WindowHandle list, int row) {
+    Record(list, FAKE_LIST_DELETE_ROW, row);
+    FakeList* l = FakeListOf(list);
+    if (!l || row < 0 || row >= static_cast<int>(l->Rows.size())) return;
+    l->Rows.erase(l->Rows.begin() + row);
+    l->Changes++;
+    // As the common controls do: the deleted row's selection goes with it; its focus
+    // passes to the row that takes its place, or to the new last row.
+    const int count = static_cast<int>(l->Rows.size());
+    if (l->SelectedRow == row)
+        l->SelectedRow = -1;
+    else if (l->SelectedRow > row)
+        l->SelectedRow--;
+    if (l->FocusedRow > row)
+        l->FocusedRow--;
+    else if (l->FocusedRow == row && row >= count)
+        l->FocusedRow = count - 1;
 }
 
 int PlatformListAddRow(WindowHandle list, const char* firstCell) {
+    Record(list, FAKE_LIST_ADD_ROW);
     FakeList* l = FakeListOf(list);
     if (!l) return -1;
+    l->Changes++;
     std::string text = firstCell ? firstCell : "";
     // Sorted ascending by the first cell, as the real list keeps its rows; marks move with their rows.
     size_t at = 0;
@@ -210,8 +249,10 @@ int PlatformListAddRow(WindowHandle list, const char* firstCell) {
 }
 
 void PlatformListSetCell(WindowHandle list, int row, int column, const char* text) {
+    Record(list, FAKE_LIST_SET_CELL, row, column);
     FakeList* l = FakeListOf(list);
     if (!l || row < 0 || row >= static_cast<int>(l->Rows.size()) || column < 0) return;
+    l->Changes++;
     std::vector<std::string>& cells = l->Rows[row];
     if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1);
     cells[column] = text ? text : "";

@@ -16,6 +16,29 @@ struct FakeMessageBox {
     uint32_t Style;
 };
 
+// Every call on a list, in order, so tests and benchmarks can see and count what a
+// refresh asked of the window system.
+enum FakeListOp {
+    FAKE_LIST_ADD_ROW,
+    FAKE_LIST_DELETE_ROW,
+    FAKE_LIST_DELETE_ALL_ROWS,
+    FAKE_LIST_SET_CELL,
+    FAKE_LIST_MARK_ROW,
+    FAKE_LIST_HOLD_REDRAW,
+    FAKE_LIST_RELEASE_REDRAW,
+    FAKE_LIST_FOCUSED_ROW,
+    FAKE_LIST_ROW_COUNT,
+    FAKE_LIST_CELL_TEXT,
+    FAKE_LIST_OP_COUNT
+};
+
+struct FakeListCall {
+    WindowHandle List;
+    FakeListOp Op;
+    int Row;     // -1 where the call names none
+    int Column;  // -1 where the call names none
+};
+
 struct FakeList {
     std::vector<std::vector<std::string>> Rows;  // cells by row, column
     int FocusedRow = -1;
@@ -31,6 +54,7 @@ struct FakeList {
     std::vector<std::pair<std::string, int32_t>> Columns;
     int Rebuilds = 0;       // PlatformListDeleteAllRows calls
     int ColourChanges = 0;  // PlatformListColoursChanged calls
+    int Changes = 0;        // calls that changed rows or cells: add, delete, set a cell
 };
 
 struct FakeMenuItem {
@@ -49,6 +73,7 @@ struct FakeUi {
     std::vector<WindowHandle> FocusLog;
     // Lists are addressed by their handle; handles 1..64 are valid fake windows.
     FakeList Lists[65];
+    std::vector<FakeListCall> ListCalls;
     struct Timer {
         WindowHandle Window;
         uint32_t Id;
@@ -112,3 +137,5 @@ bool FakeTimerRunning(WindowHandle window, uint32_t id);
 std::string FakeProfileValue(const std::string& path, const std::string& section, const std::string& key);
 // The texts of the first cells of a list's rows, in row order.
 std::vector<std::string> FakeFirstCells(WindowHandle list);
+// The calls of one kind since the log was last cleared; list 0 counts them on every list.
+int FakeListCalls(FakeListOp op, WindowHandle list = 0);

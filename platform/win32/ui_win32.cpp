@@ -140,11 +140,16 @@ void PlatformListDeleteAllRows(WindowHandle list) { SendMessageA(AsWindow(list),
 
 void PlatformListColoursChanged(WindowHandle list) { SendMessageA(AsWindow(list), WM_SYSCOLORCHANGE, 0, 0); }
 
+void PlatformListDeleteRow(WindowHandle list, int row) {
+    SendMessageA(AsWindow(list), LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+}
+
 void PlatformListHoldRedraw(WindowHandle list, bool hold) {
     HWND window = AsWindow(list);
     SendMessageA(window, WM_SETREDRAW, hold ? FALSE : TRUE, 0);
-    if (!hold)
-        RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    // The rows, not the frame and the column headers: those did not change. The list
+    // updates its scroll bars itself when it may redraw again.
+    if (!hold) RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE);
 }
 
 int PlatformListAddRow(WindowHandle list, const char* firstCell) {

@@ -55,7 +55,7 @@ protected:
 
     WindowHandle List(int32_t kind) const { return Shell.WeatherLists[kind]; }
     size_t Rows(int32_t kind) const { return FakeListOf(List(kind))->Rows.size(); }
-    int Rebuilds(int32_t kind) const { return FakeListOf(List(kind))->Rebuilds; }
+    int Changes(int32_t kind) const { return FakeListOf(List(kind))->Changes; }
     bool MenuEnabled(uint32_t id) const { return Fake.Menu.count(id) ? Fake.Menu.at(id).Enabled : true; }
     bool MenuChecked(uint32_t id) const { return Fake.Menu.count(id) ? Fake.Menu.at(id).Checked : false; }
 };

@@ -86,19 +86,19 @@ TEST_F(RefreshTest, SameStampReturnsZeroAndTouchesNoList) {
     SetCount(OFS_TEMPERATURE_COUNT, 2);
     Connect(5);
     ASSERT_EQ(RefreshWeather(), 1);
-    int rebuilds = Rebuilds(LIST_TEMPERATURE);
     WindowHandle focus = Fake.Focus;
     Fake.FocusLog.clear();
+    Fake.ListCalls.clear();
     int titles = Fake.TitleSets;
     StoreU16(AircraftBlock() + OFS_TEMPERATURES, 999);  // the module changed data but not the stamp
     EXPECT_EQ(RefreshWeather(), 0);
     EXPECT_EQ(Fake.TitleSets, titles + 1);
-    EXPECT_EQ(Rebuilds(LIST_TEMPERATURE), rebuilds);
+    EXPECT_TRUE(Fake.ListCalls.empty()) << "no list is even asked";
     EXPECT_TRUE(Fake.FocusLog.empty());
     EXPECT_EQ(Fake.Focus, focus);
 }
 
-TEST_F(RefreshTest, OnlyListsWhoseBytesChangedAreRebuilt) {
+TEST_F(RefreshTest, OnlyListsWhoseShownTextsChangedAreTouched) {
     SetCount(OFS_UPPER_VISIBILITY_COUNT, 1);
     SetCount(OFS_TEMPERATURE_COUNT, 2);
     SetCount(OFS_CLOUD_COUNT, 1);
@@ -110,57 +110,80 @@ TEST_F(RefreshTest, OnlyListsWhoseBytesChangedAreRebuilt) {
         const char* Name;
         uint32_t Offset;  // a byte of the list's compared range
         int32_t Kind;
+        bool Shown;  // the byte shows in a cell of the list
     } cases[] = {
-        {"base visibility", OFS_BASE_VISIBILITY + 7, LIST_VISIBILITY},
-        {"upper visibility", OFS_UPPER_VISIBILITIES + 95, LIST_VISIBILITY},
-        {"pressure", OFS_PRESSURE, LIST_PRESSURE},
-        {"temperature", OFS_TEMPERATURES + 191, LIST_TEMPERATURE},
-        {"icao", OFS_ICAO, LIST_STATION},
-        {"elevation", OFS_ELEVATION + 3, LIST_STATION},
-        {"cloud", OFS_CLOUDS + 255, LIST_CLOUD},
-        {"winds", OFS_WINDS, LIST_WINDS},
+        {"base visibility", OFS_BASE_VISIBILITY + VIS_RANGE, LIST_VISIBILITY, true},
+        {"upper visibility", OFS_UPPER_VISIBILITIES + VIS_UPPER_ALTITUDE, LIST_VISIBILITY, true},
+        {"pressure", OFS_PRESSURE, LIST_PRESSURE, true},
+        {"temperature", OFS_TEMPERATURES + TMP_DEW_POINT, LIST_TEMPERATURE, true},
+        {"icao", OFS_ICAO, LIST_STATION, true},
+        {"elevation", OFS_ELEVATION + 3, LIST_STATION, true},
+        {"cloud", OFS_CLOUDS + CLD_COVER, LIST_CLOUD, true},
+        {"winds", OFS_WINDS, LIST_WINDS, true},
+        // Compared, but no cell shows them: nothing to set.
+        {"reserved bytes of a visibility", OFS_BASE_VISIBILITY + VIS_RESERVED, LIST_VISIBILITY, false},
+        {"a temperature past the count", OFS_TEMPERATURES + 191, LIST_TEMPERATURE, false},
+        {"a cloud past the count", OFS_CLOUDS + 255, LIST_CLOUD, false},
     };
     uint32_t stamp = 5;
     for (const Case& c : cases) {
         int before[LIST_COUNT];
-        for (int32_t k = 0; k < LIST_COUNT; k++) before[k] = Rebuilds(k);
+        for (int32_t k = 0; k < LIST_COUNT; k++) before[k] = Changes(k);
+        Fake.ListCalls.clear();
         AircraftBlock()[c.Offset] ^= 0x5A;
         SetStamp(++stamp);
         ASSERT_EQ(RefreshWeather(), 1) << c.Name;
-        for (int32_t k = 0; k < LIST_COUNT; k++)
-            EXPECT_EQ(Rebuilds(k), before[k] + (k == c.Kind ? 1 : 0)) << c.Name << " list " << k;
+        for (int32_t k = 0; k < LIST_COUNT; k++) {
+            if (k == c.Kind && c.Shown) {
+                EXPECT_GT(Changes(k), before[k]) << c.Name;
+                EXPECT_EQ(FakeListCalls(FAKE_LIST_DELETE_ALL_ROWS, List(k)), 0) << c.Name;
+            } else {
+                EXPECT_EQ(Changes(k), before[k]) << c.Name << " list " << k;
+            }
+        }
     }
 
-    // The stamp itself, the counts and the reserved bytes belong to no list.
+    // The stamp itself, the counts' unused bytes and the reserved bytes belong to no list.
     int before[LIST_COUNT];
-    for (int32_t k = 0; k < LIST_COUNT; k++) before[k] = Rebuilds(k);
+    for (int32_t k = 0; k < LIST_COUNT; k++) before[k] = Changes(k);
     AircraftBlock()[OFS_RESERVED896] ^= 1;
     AircraftBlock()[OFS_RESERVED1008] ^= 1;
     SetStamp(++stamp);
     ASSERT_EQ(RefreshWeather(), 1);
-    for (int32_t k = 0; k < LIST_COUNT; k++) EXPECT_EQ(Rebuilds(k), before[k]) << k;
+    for (int32_t k = 0; k < LIST_COUNT; k++) EXPECT_EQ(Changes(k), before[k]) << k;
 }
 
 TEST_F(RefreshTest, ResetStampRebuildsOnlyWhatDiffersEvenWithTheSameStamp) {
     SetCount(OFS_TEMPERATURE_COUNT, 2);
     Connect(5);
     ASSERT_EQ(RefreshWeather(), 1);
-    int pressure = Rebuilds(LIST_PRESSURE), temperature = Rebuilds(LIST_TEMPERATURE);
+    int pressure = Changes(LIST_PRESSURE), temperature = Changes(LIST_TEMPERATURE);
     StoreU16(AircraftBlock() + OFS_PRESSURE, 10130);
     Refresh.LastStamp = 0;  // as after an edit
     EXPECT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(Rebuilds(LIST_PRESSURE), pressure + 1);
-    EXPECT_EQ(Rebuilds(LIST_TEMPERATURE), temperature);
+    EXPECT_GT(Changes(LIST_PRESSURE), pressure);
+    EXPECT_EQ(Changes(LIST_TEMPERATURE), temperature);
 }
 
-TEST_F(RefreshTest, AGrowingCountWithEqualBytesKeepsTheOldRows) {
-    SetCount(OFS_TEMPERATURE_COUNT, 2);
+// The count is part of the change check: a list whose count moves while its layer bytes
+// stay equal (the layers were there already, or are left behind) shows the new count.
+TEST_F(RefreshTest, AListFollowsItsCountWhenOnlyTheCountChanges) {
+    SetCount(OFS_TEMPERATURE_COUNT, 3);
+    SetCount(OFS_WIND_COUNT, 3);
     Connect(5);
     ASSERT_EQ(RefreshWeather(), 1);
-    SetCount(OFS_TEMPERATURE_COUNT, 3);
-    SetStamp(6);
-    ASSERT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(Rows(LIST_TEMPERATURE), 3u);
+    struct Case {
+        int32_t Count;
+        size_t Rows;  // layer rows and the closing row
+    } cases[] = {{8, 9}, {3, 4}, {1, 2}, {0, 1}, {2, 3}, {40, TEMPERATURE_CAPACITY + 1}};
+    uint32_t stamp = 5;
+    for (const Case& c : cases) {
+        SetCount(OFS_TEMPERATURE_COUNT, c.Count);
+        SetStamp(++stamp);
+        ASSERT_EQ(RefreshWeather(), 1) << c.Count;
+        EXPECT_EQ(Rows(LIST_TEMPERATURE), c.Rows) << c.Count;
+        EXPECT_EQ(Rows(LIST_WINDS), 4u) << "the other lists stay as they were";
+    }
 }
 
 TEST_F(RefreshTest, AListShowingNoLayerIsRebuiltWhenLayersArrive) {
@@ -204,11 +227,12 @@ TEST_F(RefreshTest, ANewRunwayReplyRebuildsTheStationList) {
     ASSERT_EQ(TryConnect(), 1);
     ASSERT_EQ(RefreshWeather(), 1);
     EXPECT_EQ(Fake.Title, "Cumora: Local weather at station  ICAO=EGLL");
-    int station = Rebuilds(LIST_STATION);
+    int station = Changes(LIST_STATION);
     Space.Bytes[AREA_RUNWAY_REQUEST + RWY_DEPARTURE] = 9;
     StoreU32(requested + OFS_TIMESTAMP, 6);
     ASSERT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(Rebuilds(LIST_STATION), station + 1);
+    EXPECT_GT(Changes(LIST_STATION), station);
+    EXPECT_EQ(FakeListOf(List(LIST_STATION))->Rows[0][5].substr(0, 2), "09");
 }
 
 TEST_F(RefreshTest, StampZeroShowsNoWeatherAndKeepsRefreshing) {
@@ -248,8 +272,14 @@ TEST_F(RefreshTest, FocusAndSelectionGoBackToTheRememberedListAndRow) {
     StoreU16(AircraftBlock() + OFS_TEMPERATURES, 7);
     SetStamp(7);
     ASSERT_EQ(RefreshWeather(), 1);
-    EXPECT_EQ(temperature->SelectedRow, 0) << "a rebuilt list starts at row 0";
-    EXPECT_EQ(temperature->FocusedRow, 0);
+    EXPECT_EQ(temperature->SelectedRow, 2) << "a changed list keeps the user's row";
+    EXPECT_EQ(temperature->FocusedRow, 2);
+
+    SetCount(OFS_TEMPERATURE_COUNT, 1);
+    SetStamp(8);
+    ASSERT_EQ(RefreshWeather(), 1);
+    EXPECT_EQ(temperature->SelectedRow, 1) << "the user's row has gone: the last row";
+    EXPECT_EQ(temperature->FocusedRow, 1);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 //   wait-count HEADER N SECONDS            until it holds exactly N rows
 //   wait-cell HEADER ROW COLUMN TEXT SECONDS   until that cell reads TEXT (TEXT* : begins with)
 //   key HEADER ROW enter|insert|delete|tab marks ROW (-1: the last) and sends the key
+//   mark HEADER ROW                        marks ROW focused and selected (as the arrow keys do)
+//   marks HEADER                           the rows that carry the focus and the selection marks
 //   dialog CAPTION SECONDS [ID|ID=TEXT]... [hold=MS] ok|cancel
 //                                          waits for the dialog, prints the named fields,
 //                                          sets those given a text, presses the button
@@ -371,6 +373,38 @@ int KeyCode(const char* name) {
     if (std::strcmp(name, "insert") == 0) return VK_INSERT;
     if (std::strcmp(name, "delete") == 0) return VK_DELETE;
     if (std::strcmp(name, "tab") == 0) return VK_TAB;
+    return 0;
+}
+
+// Marks the row focused and selected, as moving to it with the arrow keys does.
+bool MarkRow(HWND list, Remote* remote, int row) {
+    LVITEMA item = {};
+    item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    item.state = LVIS_FOCUSED | LVIS_SELECTED;
+    return WriteProcessMemory(remote->Process, remote->Base, &item, sizeof item, nullptr) &&
+           SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote->Base));
+}
+
+int Mark(int, char* argv[]) {
+    Remote remote;
+    HWND list = ReachList(argv[0], &remote);
+    if (list == nullptr) return 1;
+    const int row = std::atoi(argv[1]);
+    const bool marked = MarkRow(list, &remote, row);
+    CloseRemote(&remote);
+    std::printf("row %d of %s %s\n", row, argv[0], marked ? "marked" : "not marked");
+    return marked ? 0 : 1;
+}
+
+int Marks(int, char* argv[]) {
+    Remote remote;
+    HWND list = ReachList(argv[0], &remote);
+    if (list == nullptr) return 1;
+    CloseRemote(&remote);
+    const LRESULT focused = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+    const LRESULT selected = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    std::printf("marks %s focused %d selected %d\n", argv[0], static_cast<int>(focused),
+                static_cast<int>(selected));
     return 0;
 }
 
@@ -1269,6 +1303,8 @@ const CommandEntry COMMANDS[] = {
     {"wait-count", 3, 3, WaitCount},
     {"wait-cell", 5, 5, WaitCell},
     {"key", 3, 3, Key},
+    {"mark", 2, 2, Mark},
+    {"marks", 1, 1, Marks},
     {"dialog", 3, -1, Dialog},
     {"confirm", 2, 2, Confirm},
     {"no-box", 2, 2, NoBox},

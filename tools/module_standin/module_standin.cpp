@@ -282,6 +282,10 @@ LRESULT Control(WPARAM command, LPARAM argument) {
             // Posted, so that the sender of the control message gets its answer first.
             PostMessageA(MainWindow, MSG_HANG, value < MAX_HANG_MS ? value : MAX_HANG_MS, 0);
             break;
+        case STANDIN_NUDGE_LISTS:
+            Model.NudgeListMask = value;
+            Model.LastNudgeMs = GetTickCount();
+            break;
         default:
             return 0;
     }
@@ -337,6 +341,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         case WM_TIMER: {
             EnterCriticalSection(&Lock);
             if (wparam == TICK_TIMER && ModelTick(Space, GetTickCount()))
+                InvalidateRect(window, nullptr, TRUE);
+            if (wparam == TICK_TIMER && ModelNudgeTick(Space, GetTickCount()))
                 InvalidateRect(window, nullptr, TRUE);
             LeaveCriticalSection(&Lock);
             return 0;

@@ -26,6 +26,9 @@ enum StandinControl : uint32_t {
     STANDIN_QUERY_HOSTILE = 14,   // answers the number of hostile batches since it was switched on
     // From 30 on: switches of the link fixes.
     STANDIN_HANG_WINDOW = 30,  // the window's thread takes no message for N ms (a hung simulator)
+    // Every second, one byte of the first layer of each list in the mask changes (bit k
+    // for ListKind k; 0 stops): what the program's figures for a moving weather use.
+    STANDIN_NUDGE_LISTS = 20,
 };
 
 constexpr uint32_t STANDIN_DEFAULT_LATE_MS = 2500;  // past the program's 2000 ms time-out

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "weather/exchange.h"
+#include "weather/list_kind.h"
 
 StandinModel Model;
 
@@ -475,6 +476,39 @@ bool ModelTick(ModuleSpace& space, uint32_t nowMs) {
     // While the global weather is in force at the aircraft, it changes only by commands.
     if (Model.AircraftOnGlobal) return false;
     ModelChangeAircraftWeather(space);
+    return true;
+}
+
+void ModelNudgeFirstLayers(ModuleSpace& space, uint32_t listMask) {
+    WeatherBlock& b = Model.AircraftOnGlobal ? Model.Global : Model.AircraftLocal;
+    // One byte per list, flipped back and forth so the weather stays plausible.
+    struct Nudge {
+        ListKind List;
+        uint32_t Offset;
+        uint8_t Bits;
+    };
+    static const Nudge NUDGES[] = {
+        {LIST_VISIBILITY, OFS_BASE_VISIBILITY + VIS_RANGE, 0x10},  // the range, by 0.16 sm
+        {LIST_PRESSURE, OFS_PRESSURE + PRS_QNH, 0x10},             // QNH, by 1 mb
+        {LIST_TEMPERATURE, OFS_TEMPERATURES + TMP_DAY, 0x01},      // the day's temperature, by 1 C
+        {LIST_STATION, OFS_ELEVATION + 2, 0x01},                   // the elevation, by 1 m
+        {LIST_CLOUD, OFS_CLOUDS + CLD_COVER, 0x01},                // the cover, by an eighth
+        {LIST_WINDS, OFS_WINDS + WND_SPEED, 0x01},                 // the speed, by 1 kn
+    };
+    for (const Nudge& n : NUDGES)
+        if (listMask & (1u << n.List)) b.Bytes[n.Offset] ^= n.Bits;
+    Stamp(b);
+    ModelPublish(space);
+}
+
+bool ModelNudgeTick(ModuleSpace& space, uint32_t nowMs) {
+    if (Model.NudgeListMask == 0) {
+        Model.LastNudgeMs = nowMs;
+        return false;
+    }
+    if (nowMs - Model.LastNudgeMs < STANDIN_NUDGE_MS) return false;
+    Model.LastNudgeMs = nowMs;
+    ModelNudgeFirstLayers(space, Model.NudgeListMask);
     return true;
 }
 

@@ -44,6 +44,8 @@ struct StandinModel {
     uint32_t TickIntervalMs;  // 0: the aircraft's weather never changes by itself
     uint32_t LastTickMs;
     bool TickStarted;
+    uint32_t NudgeListMask;  // lists whose first layer changes every second; 0: none
+    uint32_t LastNudgeMs;
     // Counters, for the status line and the tests.
     uint32_t StationRequests;
     uint32_t RunwayRequests;
@@ -72,6 +74,14 @@ void ModelOnWrite(ModuleSpace& space, uint32_t offset, uint32_t size, void* cont
 // Called now and then with a millisecond clock (wrapping is fine); changes the
 // aircraft's weather once per tick interval. Returns true when it changed.
 bool ModelTick(ModuleSpace& space, uint32_t nowMs);
+
+// Every STANDIN_NUDGE_MS, changes one byte of the first layer of each list in
+// Model.NudgeListMask (bit k for ListKind k) in the weather at the aircraft, with a new
+// stamp, so that exactly one cell of each such list shows otherwise. Returns true when
+// it changed.
+constexpr uint32_t STANDIN_NUDGE_MS = 1000;
+bool ModelNudgeTick(ModuleSpace& space, uint32_t nowMs);
+void ModelNudgeFirstLayers(ModuleSpace& space, uint32_t listMask);
 
 // Changes the aircraft's weather at once (a new stamp), whatever the interval.
 void ModelChangeAircraftWeather(ModuleSpace& space);

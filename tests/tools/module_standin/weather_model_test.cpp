@@ -2,6 +2,7 @@
 #include <set>
 
 #include "tests/tools/module_standin/standin_fixture.h"
+#include "weather/list_kind.h"
 
 namespace {
 
@@ -312,6 +313,43 @@ TEST_F(StandinTest, NoTicksWhenTheIntervalIsZero) {
     Reset(false, 0);
     ModelTick(TestSpace, 0);
     EXPECT_FALSE(ModelTick(TestSpace, 1000000));
+}
+
+TEST_F(StandinTest, NudgesChangeOneByteOfEachNamedListEverySecond) {
+    Reset(false, 0);
+    struct Case {
+        uint32_t Mask;
+        uint32_t Offsets[LIST_COUNT];  // the bytes that change, 0 ends
+    } cases[] = {
+        {1u << LIST_TEMPERATURE, {OFS_TEMPERATURES + TMP_DAY}},
+        {0x3F,
+         {OFS_BASE_VISIBILITY + VIS_RANGE, OFS_PRESSURE + PRS_QNH, OFS_TEMPERATURES + TMP_DAY,
+          OFS_ELEVATION + 2, OFS_CLOUDS + CLD_COVER, OFS_WINDS + WND_SPEED}},
+    };
+    uint32_t now = 0xFFFFFF00u;  // the clock wraps on the way
+    ModelNudgeTick(TestSpace, now);
+    EXPECT_FALSE(ModelNudgeTick(TestSpace, now += 5000)) << "no list named yet";
+    for (const Case& c : cases) {
+        Model.NudgeListMask = c.Mask;
+        const WeatherBlock before = ReadAircraft();
+        EXPECT_FALSE(ModelNudgeTick(TestSpace, now += 999));
+        EXPECT_TRUE(ModelNudgeTick(TestSpace, now += 1));
+        const WeatherBlock after = ReadAircraft();
+        EXPECT_NE(BlockTimeStamp(after), BlockTimeStamp(before));
+        int changed = 0;
+        for (uint32_t at = OFS_PRESSURE; at < WEATHER_BLOCK_SIZE; ++at)
+            changed += before.Bytes[at] != after.Bytes[at];
+        for (uint32_t at = OFS_ICAO; at < OFS_TIMESTAMP; ++at) changed += before.Bytes[at] != after.Bytes[at];
+        int expected = 0;
+        for (uint32_t offset : c.Offsets) {
+            if (offset == 0) break;
+            EXPECT_NE(before.Bytes[offset], after.Bytes[offset]) << c.Mask << " at " << offset;
+            expected++;
+        }
+        EXPECT_EQ(changed, expected) << c.Mask;
+        EXPECT_TRUE(ModelNudgeTick(TestSpace, now += 1000));
+        EXPECT_TRUE(SameLayers(ReadAircraft(), before)) << "the next nudge flips the bytes back";
+    }
 }
 
 TEST_F(StandinTest, WritesIntoTheWeatherAreasDoNotStick) {
