@@ -1,5 +1,6 @@
 #include "display/connection.h"
 
+#include "display/error_box.h"
 #include "display/refresh.h"
 #include "display/shell.h"
 #include "link/request_batch.h"
@@ -24,6 +25,8 @@ int TryConnect() {
         return 0;
     }
     ShowConnected(true);
+    // A later failure is news again.
+    ErrorBoxes.LastLinkFailure[0] = '\0';
     return 1;
 }
 

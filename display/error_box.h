@@ -15,6 +15,9 @@ constexpr int MAX_OPEN_ERROR_BOXES = 4;
 struct ErrorBoxState {
     int32_t Open = 0;
     char Messages[MAX_OPEN_ERROR_BOXES][ERROR_MESSAGE_CAPACITY] = {};
+    // The link's last failure shown: the same one again is not shown until the link has
+    // opened in between (the title says it is not connected meanwhile).
+    char LastLinkFailure[ERROR_MESSAGE_CAPACITY] = {};
 };
 extern ErrorBoxState ErrorBoxes;
 

@@ -1,5 +1,7 @@
 #include "display/main_window.h"
 
+#include <cstring>
+
 #include "display/connection.h"
 #include "display/error_box.h"
 #include "display/keep_weather.h"
@@ -19,8 +21,15 @@
 namespace {
 
 // The link reports that it cannot be opened through the error box, owned by the main
-// window so that the window takes no input while the box is up and cannot cover it.
-void ReportLinkFailure(void*, int32_t code, const char* text) { ShowError(Shell.MainWindow, code, text); }
+// window so that the window takes no input while the box is up and cannot cover it. A link
+// that keeps failing the same way is tried again on every tick: one box says so.
+void ReportLinkFailure(void*, int32_t code, const char* text) {
+    char message[ERROR_MESSAGE_CAPACITY];
+    FormatErrorMessage(message, sizeof message, code, text);
+    if (std::strcmp(message, ErrorBoxes.LastLinkFailure) == 0) return;
+    std::memcpy(ErrorBoxes.LastLinkFailure, message, sizeof message);
+    ShowError(Shell.MainWindow, code, text);
+}
 
 void TellKeepRefreshed(void*) { KeepRefreshed(); }
 

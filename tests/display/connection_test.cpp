@@ -60,10 +60,32 @@ TEST_F(SupervisionTest, TicksDuringAnErrorBoxNeitherMoveTheFocusNorRepeatTheBox)
     EXPECT_EQ(Fake.MessageBoxes.size(), 1u);
     EXPECT_EQ(seen.FocusChanges, 0u);
     EXPECT_EQ(ErrorBoxes.Open, 0);
-    // Once the box is closed the focus returns to the current list, and the next failure
-    // has a box of its own again.
+    // Once the box is closed the focus returns to the current list.
     EXPECT_EQ(Fake.Focus, List(LIST_PRESSURE));
-    Fake.DuringMessageBox = nullptr;
+}
+
+// A link that keeps failing the same way says so once: the title shows that it is not
+// connected, and a box on every tick would only be in the way. Once it has connected, a
+// new failure has its box again.
+TEST_F(SupervisionTest, TheSameLinkFailureIsReportedOnceUntilTheLinkOpens) {
+    StartSimulator();
+    FakeKernel.SectionAlreadyExistsCount = 1000 * LINK_MAX_CREATE_ATTEMPTS;
+    for (int tick = 0; tick < 5; tick++) SupervisionTick(TIMER_AUTOREFRESH);
+    EXPECT_EQ(Fake.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Refresh.CurrentMode, MODE_NOT_CONNECTED);
+
+    // The name is free again: connected at the next tick.
+    FakeKernel.SectionAlreadyExistsCount = 0;
+    SupervisionTick(TIMER_AUTOREFRESH);
+    EXPECT_EQ(Connection.SimulatorWindow, SIMULATOR);
+    EXPECT_NE(Link.View, nullptr);
+
+    // A restarted simulator whose names are taken again: its failure is reported.
+    FakeKernel.SectionAlreadyExistsCount = 1000 * LINK_MAX_CREATE_ATTEMPTS;
+    LinkClose();
+    StopSimulator();
+    StartSimulator(RESTARTED_SIMULATOR);
+    SupervisionTick(TIMER_AUTOREFRESH);
     SupervisionTick(TIMER_AUTOREFRESH);
     EXPECT_EQ(Fake.MessageBoxes.size(), 2u);
 }
@@ -224,7 +246,7 @@ TEST_F(SupervisionTest, ADropDuringAnEditLeavesTheCommandsGrayedUntilTheNextRefr
     EXPECT_TRUE(MenuEnabled(IDM_CLEAR_ALL));
 }
 
-TEST_F(SupervisionTest, AFailingLinkOpenShowsItsBoxOnEveryTickAndStaysSeeking) {
+TEST_F(SupervisionTest, AFailingLinkOpenShowsItsBoxOnceAndStaysSeeking) {
     StartSimulator();
     FakeKernel.SectionFailureError = 5;
     SupervisionTick(TIMER_AUTOREFRESH);
@@ -233,8 +255,9 @@ TEST_F(SupervisionTest, AFailingLinkOpenShowsItsBoxOnEveryTickAndStaysSeeking) {
     EXPECT_EQ(Fake.MessageBoxes[0].Title, "Nimbrel Error");
     EXPECT_EQ(Refresh.CurrentMode, MODE_NOT_CONNECTED);
     FakeKernel.SectionFailureError = 5;
-    SupervisionTick(TIMER_AUTOREFRESH);
-    EXPECT_EQ(Fake.MessageBoxes.size(), 2u);
+    SupervisionTick(TIMER_AUTOREFRESH);  // tried again; the same failure has had its box
+    EXPECT_EQ(Connection.SimulatorWindow, 0u);
+    EXPECT_EQ(Fake.MessageBoxes.size(), 1u);
     SupervisionTick(TIMER_AUTOREFRESH);  // the section can be made again
     EXPECT_EQ(Connection.SimulatorWindow, SIMULATOR);
 }

@@ -38,8 +38,9 @@
 //   switch-away MS                         activates a window of the driver's own for MS,
 //                                          then the main window again (a user switching programs)
 //   minimize-restore MS                    minimizes the main window, restores it after MS
-//   take-sections COUNT SECONDS            holds the sections FsasmLib:IPC:<program pid>:1..COUNT
-//                                          for SECONDS, as another program could
+//   take-sections COUNT SECONDS [STOPFILE] holds the sections FsasmLib:IPC:<program pid>:1..COUNT
+//                                          for SECONDS (or until STOPFILE exists), as another
+//                                          program could
 //   error-box SECONDS                      waits for the box "Nimbrel Error": its text, owner,
 //                                          whether the main window takes input, where the
 //                                          keyboard focus is, how many such boxes are open
@@ -752,7 +753,7 @@ int MinimizeRestore(int, char* argv[]) {
     return 0;
 }
 
-int TakeSections(int, char* argv[]) {
+int TakeSections(int words, char* argv[]) {
     HWND main = MainWindow();
     DWORD pid = 0;
     if (main == nullptr || GetWindowThreadProcessId(main, &pid) == 0) {
@@ -770,7 +771,14 @@ int TakeSections(int, char* argv[]) {
     }
     std::printf("sections taken %d of %d\n", taken, count);
     std::fflush(stdout);
-    Sleep(static_cast<DWORD>(std::atoi(argv[1]) * 1000));
+    // Held until the time is over or the stop file exists: killing the Wine launcher of
+    // this program does not always end the program itself.
+    DWORD deadline = DeadlineAfterSeconds(argv[1]);
+    while (MsLeft(deadline) > 0) {
+        if (words > 2 && GetFileAttributesA(argv[2]) != INVALID_FILE_ATTRIBUTES) break;
+        Sleep(POLL_MS);
+    }
+    std::printf("sections released\n");
     return 0;
 }
 
@@ -1323,7 +1331,7 @@ const CommandEntry COMMANDS[] = {
     {"empty-window", 1, 1, EmptyWindow},
     {"switch-away", 1, 1, SwitchAway},
     {"minimize-restore", 1, 1, MinimizeRestore},
-    {"take-sections", 2, 2, TakeSections},
+    {"take-sections", 2, 3, TakeSections},
     {"error-box", 1, 1, ErrorBox},
     {"error-box-ok", 1, 1, ErrorBoxOk},
     {"probe-responsive", 3, 4, ProbeResponsive},

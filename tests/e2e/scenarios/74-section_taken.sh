@@ -5,9 +5,9 @@ scenario_section_taken() {
   start_program
   drive wait-title "$t_not_connected" 30
   check "started without a simulator" has_title "$t_not_connected"
-  local taker_out=$work/take-section.out taker i
-  rm -f "$taker_out"
-  wine "$driver" take-sections 1 30 >"$taker_out" 2>/dev/null &
+  local taker_out=$work/take-section.out taker i release=$work/take-section.stop
+  rm -f "$taker_out" "$release"
+  wine "$driver" take-sections 1 30 "$(winepath -w "$release" 2>/dev/null)" >"$taker_out" 2>/dev/null &
   taker=$!
   for i in $(seq 1 100); do
     grep -q '^sections taken' "$taker_out" 2>/dev/null && break
@@ -26,6 +26,6 @@ scenario_section_taken() {
   stop_program close
   check "exit code 0 (got $exit_code)" test "$exit_code" -eq 0
   stop_standin
-  kill "$taker" 2>/dev/null
+  touch "$release"
   wait "$taker" 2>/dev/null
 }

@@ -22,7 +22,9 @@ scenario_window() {
   # The link cannot be opened: every section name the program could use is taken.
   start_program
   drive wait-title "$t_not_connected" 30
-  wine "$driver" take-sections 32 60 >"$work/take-sections.txt" 2>/dev/null &
+  local release=$work/take-sections.stop
+  rm -f "$release"
+  wine "$driver" take-sections 32 60 "$(winepath -w "$release" 2>/dev/null)" >"$work/take-sections.txt" 2>/dev/null &
   local holder=$!
   sleep 3
   start_standin window-box --tick-ms 0
@@ -34,7 +36,7 @@ scenario_window() {
   check "ticks during the box leave the focus in it" has '^focus in box$'
   check "... and open no second box" has '^error boxes 1$'
   drive error-box-ok 5
-  kill "$holder" 2>/dev/null
+  touch "$release"
   wait "$holder" 2>/dev/null
   drive wait-title "$t_aircraft" 30
   check "once the names are free the program connects" has_title "$t_aircraft"
