@@ -9,16 +9,6 @@
 
 namespace {
 
-bool CellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column, char* out,
-              size_t outSize) {
-    constexpr ListKind KINDS[WFILE_SECTION_COUNT] = {LIST_STATION,    LIST_STATION,     LIST_PRESSURE,
-                                                     LIST_VISIBILITY, LIST_TEMPERATURE, LIST_CLOUD,
-                                                     LIST_WINDS,      LIST_STATION};
-    static const RunwayBuffer NO_RUNWAYS{};
-    static const StationRequest NO_REQUEST{};
-    return FormatCell(block, NO_RUNWAYS, NO_REQUEST, KINDS[section], row, column, out, outSize);
-}
-
 WeatherBlock FullBlock() {
     WeatherBlock block{};
     uint8_t* b = block.Bytes;
@@ -73,7 +63,7 @@ void Write(benchmark::State& state, WeatherFileCellText cells) {
     state.counters["bytes"] = static_cast<double>(length);
 }
 
-void BM_WriteWeatherFile(benchmark::State& state) { Write(state, CellText); }
+void BM_WriteWeatherFile(benchmark::State& state) { Write(state, FileSectionCellText); }
 BENCHMARK(BM_WriteWeatherFile)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteWeatherFileWithoutComments(benchmark::State& state) { Write(state, nullptr); }
@@ -83,7 +73,7 @@ void BM_ReadWeatherFile(benchmark::State& state) {
     const WeatherBlock block = FullBlock();
     char message[WEATHER_FILE_MESSAGE_SIZE];
     size_t length = 0;
-    WriteWeatherFile(block, SOURCE, CellText, Text, sizeof Text, length, message, sizeof message);
+    WriteWeatherFile(block, SOURCE, FileSectionCellText, Text, sizeof Text, length, message, sizeof message);
     static WeatherFileReport report;
     WeatherBlock back;
     WeatherFileSource source;

@@ -331,7 +331,7 @@ int RunSave(int argc, const char* const* argv, const CommandStream&, const Comma
     source.Kind = WEATHER_SOURCE_STATION;
     std::memcpy(source.Icao, block.Bytes + OFS_ICAO, 4);
     char message[WEATHER_FILE_MESSAGE_SIZE];
-    if (!SaveWeatherFile(options.Output, block, source, WindowCellText, CommandState.File, message,
+    if (!SaveWeatherFile(options.Output, block, source, FileSectionCellText, CommandState.File, message,
                          sizeof message)) {
         Print(err, "%s: %s\n", options.Output, message);
         return COMMAND_BAD_INPUT;
@@ -365,37 +365,6 @@ constexpr Command COMMANDS[] = {
 };
 
 }  // namespace
-
-bool WindowCellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column,
-                    char* out, size_t outSize) {
-    ListKind kind;
-    switch (section) {
-        case WFILE_SECTION_STATION:
-            kind = LIST_STATION;
-            break;
-        case WFILE_SECTION_PRESSURE:
-            kind = LIST_PRESSURE;
-            break;
-        case WFILE_SECTION_VISIBILITY:
-            kind = LIST_VISIBILITY;
-            break;
-        case WFILE_SECTION_TEMPERATURE:
-            kind = LIST_TEMPERATURE;
-            break;
-        case WFILE_SECTION_CLOUD:
-            kind = LIST_CLOUD;
-            break;
-        case WFILE_SECTION_WINDS:
-            kind = LIST_WINDS;
-            break;
-        default:
-            return false;
-    }
-    // A file holds no runways, and the columns that show them are not asked for.
-    static const RunwayBuffer NO_RUNWAYS{};
-    static const StationRequest NO_REQUEST{};
-    return FormatCell(block, NO_RUNWAYS, NO_REQUEST, kind, row, column, out, outSize);
-}
 
 void PrintWeatherLists(const WeatherBlock& block, const CommandStream& out) {
     // A file holds no runway reply: one that names a station no request names leaves the

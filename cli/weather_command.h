@@ -34,10 +34,5 @@ struct CommandInput {
 int RunWeatherCommand(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
                       const CommandInput* in = nullptr);
 
-// The window's text of one value, for the comments of a written weather file: the cell
-// of the list that shows the section, at that row and column.
-bool WindowCellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column,
-                    char* out, size_t outSize);
-
 // The six lists of a block as show prints them.
 void PrintWeatherLists(const WeatherBlock& block, const CommandStream& out);

@@ -252,8 +252,8 @@ void SaveWeatherCommand() {
         SaveFolderOf(path);
         size_t length = 0;
         char reason[WEATHER_FILE_MESSAGE_SIZE] = {};
-        if (!WriteWeatherFile(Exchange.CurrentBlock, source, KeepCellText, Buffers.Text, sizeof Buffers.Text,
-                              length, reason, sizeof reason))
+        if (!WriteWeatherFile(Exchange.CurrentBlock, source, FileSectionCellText, Buffers.Text,
+                              sizeof Buffers.Text, length, reason, sizeof reason))
             Compose(message, sizeof message, "%s: %s", FileBaseName(path), reason);
         else if (!PlatformWriteFile(path, Buffers.Text, length, reason, sizeof reason))
             Compose(message, sizeof message, "%s: cannot write the file: %s", FileBaseName(path), reason);
@@ -532,16 +532,4 @@ void UpdateKeepMenu() {
     SetItem(IDM_COPY_METAR, ShowsWeather(), Keep.Menu.CopyEnabled);
     SetItem(IDM_SET_METAR, Connected(), Keep.Menu.SetMetarEnabled);
     Keep.Menu.Known = true;
-}
-
-bool KeepCellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column,
-                  char* out, size_t outSize) {
-    static const ListKind LIST_OF_SECTION[WFILE_SECTION_COUNT] = {
-        LIST_NONE,        LIST_STATION, LIST_PRESSURE, LIST_VISIBILITY,
-        LIST_TEMPERATURE, LIST_CLOUD,   LIST_WINDS,    LIST_NONE};
-    if (section < 0 || section >= WFILE_SECTION_COUNT || LIST_OF_SECTION[section] == LIST_NONE) return false;
-    // A file holds no runways, and the columns that show them are not asked for.
-    static const RunwayBuffer NO_RUNWAYS{};
-    static const StationRequest NO_REQUEST{};
-    return FormatCell(block, NO_RUNWAYS, NO_REQUEST, LIST_OF_SECTION[section], row, column, out, outSize);
 }

@@ -85,7 +85,3 @@ void OpenWeatherPath(const char* path);
 void KeepRefreshed();
 // The Edit and File items for what is shown now.
 void UpdateKeepMenu();
-
-// The window's text of one value, for the comments of a saved file.
-bool KeepCellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column,
-                  char* out, size_t outSize);

@@ -420,3 +420,14 @@ bool FormatCell(const WeatherBlock& block, const RunwayBuffer& runways, const St
     }
     return false;
 }
+
+bool FileSectionCellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column,
+                         char* out, size_t outSize) {
+    static const ListKind LIST_OF_SECTION[WFILE_SECTION_COUNT] = {
+        LIST_NONE,        LIST_STATION, LIST_PRESSURE, LIST_VISIBILITY,
+        LIST_TEMPERATURE, LIST_CLOUD,   LIST_WINDS,    LIST_NONE};
+    if (section < 0 || section >= WFILE_SECTION_COUNT || LIST_OF_SECTION[section] == LIST_NONE) return false;
+    static const RunwayBuffer NO_RUNWAYS{};
+    static const StationRequest NO_REQUEST{};
+    return FormatCell(block, NO_RUNWAYS, NO_REQUEST, LIST_OF_SECTION[section], row, column, out, outSize);
+}

@@ -8,6 +8,7 @@
 #include "weather/exchange.h"
 #include "weather/list_kind.h"
 #include "weather/weather_block.h"
+#include "weather/weather_file.h"
 
 // Large enough for every cell text, the widest being a station position.
 constexpr size_t CELL_TEXT_SIZE = 64;
@@ -92,3 +93,9 @@ int32_t ListLayerRows(const WeatherBlock& block, ListKind kind);
 // list does not have, or no room in out.
 bool FormatCell(const WeatherBlock& block, const RunwayBuffer& runways, const StationRequest& request,
                 ListKind kind, int32_t row, int32_t column, char* out, size_t outSize);
+
+// The window's text of one value of a weather file, for the comments the file carries:
+// the cell of the list that shows the section, at that row and column. False for the
+// sections no list shows. A file holds no runways, so the runway columns stay empty.
+bool FileSectionCellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column,
+                         char* out, size_t outSize);

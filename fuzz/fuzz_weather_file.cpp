@@ -11,16 +11,6 @@
 
 namespace {
 
-bool CellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column, char* out,
-              size_t outSize) {
-    constexpr ListKind KINDS[WFILE_SECTION_COUNT] = {LIST_STATION,    LIST_STATION,     LIST_PRESSURE,
-                                                     LIST_VISIBILITY, LIST_TEMPERATURE, LIST_CLOUD,
-                                                     LIST_WINDS,      LIST_STATION};
-    const RunwayBuffer runways{};
-    const StationRequest request{};
-    return FormatCell(block, runways, request, KINDS[section], row, column, out, outSize);
-}
-
 bool IsUtf8(const char* text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
@@ -69,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Report.Count != 0) std::abort();
     char message[WEATHER_FILE_MESSAGE_SIZE];
     size_t length = 0;
-    if (!WriteWeatherFile(block, source, CellText, Text, sizeof Text, length, message, sizeof message))
+    if (!WriteWeatherFile(block, source, FileSectionCellText, Text, sizeof Text, length, message,
+                          sizeof message))
         std::abort();
 
     WeatherBlock back;
@@ -79,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!SameSource(source, backSource)) std::abort();
 
     size_t againLength = 0;
-    if (!WriteWeatherFile(back, backSource, CellText, Again, sizeof Again, againLength, message,
+    if (!WriteWeatherFile(back, backSource, FileSectionCellText, Again, sizeof Again, againLength, message,
                           sizeof message)) {
         std::abort();
     }

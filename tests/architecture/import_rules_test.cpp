@@ -44,8 +44,9 @@ const std::set<std::string> PURE_UNITS = {
     "display/row_format", "display/placement",       "display/about_box",     "editing/parse_field",
     "editing/layer_edit", "display/screen_geometry", "display/settings_text", "editing/undo_history",
 };
-const std::vector<std::string> PURE_MAY_IMPORT = {"common", "weather/weather_block", "weather/list_kind",
-                                                  "weather/exchange", "resources"};
+const std::vector<std::string> PURE_MAY_IMPORT = {
+    "common",           "weather/weather_block", "weather/list_kind",
+    "weather/exchange", "weather/weather_file",  "resources"};
 
 // What the link may know of the platform: kernel services, no window system.
 const std::set<std::string> LINK_PLATFORM_UNITS = {"platform/kernel"};

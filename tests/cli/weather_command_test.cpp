@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "display/row_format.h"
+
 namespace {
 
 // The checkout, from this file's own path.
@@ -321,26 +323,6 @@ TEST(NimbrelWeatherUsage, ExitStatusesAndMessages) {
     }
 }
 
-// ---- the window's texts as comments -----------------------------------------------
-
-TEST(WindowCellText, GivesTheListCellOfEachSection) {
-    WeatherBlock block{};
-    std::memcpy(block.Bytes + OFS_ICAO, "KSEA", 4);
-    StorePressureRecord(block.Bytes + OFS_PRESSURE, {16211, -24});
-    StoreCloudLayer(CloudAt(block, 0), {700, 300, 0, 8, 8, 0, 0, 0, 2, 1, 0, 0});
-    StoreI32(block.Bytes + OFS_CLOUD_COUNT, 1);
-    char text[64];
-    ASSERT_TRUE(WindowCellText(block, WFILE_SECTION_STATION, 0, 1, text, sizeof text));
-    EXPECT_STREQ(text, "KSEA");
-    ASSERT_TRUE(WindowCellText(block, WFILE_SECTION_PRESSURE, 0, 2, text, sizeof text));
-    EXPECT_STREQ(text, "-1.5mb");
-    ASSERT_TRUE(WindowCellText(block, WFILE_SECTION_CLOUD, 0, 8, text, sizeof text));
-    EXPECT_STREQ(text, "Snow");
-    EXPECT_FALSE(WindowCellText(block, WFILE_SECTION_CLOUD, 1, 8, text, sizeof text)) << "no second layer";
-    EXPECT_FALSE(WindowCellText(block, WFILE_SECTION_BLOCK, 0, 1, text, sizeof text));
-    EXPECT_FALSE(WindowCellText(block, WFILE_SECTION_SOURCE, 0, 1, text, sizeof text));
-}
-
 // ---- the example files ------------------------------------------------------------
 
 uint16_t Circle(double degrees) {
@@ -463,13 +445,13 @@ TEST(WeatherFileExamples, AreWhatTheWriterMakesAndReadBack) {
         const WeatherBlock block = example.Build();
         char message[WEATHER_FILE_MESSAGE_SIZE];
         if (rewrite) {
-            ASSERT_TRUE(SaveWeatherFile(path.c_str(), block, example.Source, WindowCellText, buffer, message,
-                                        sizeof message))
+            ASSERT_TRUE(SaveWeatherFile(path.c_str(), block, example.Source, FileSectionCellText, buffer,
+                                        message, sizeof message))
                 << message;
         }
         static char text[WEATHER_FILE_TEXT_CAPACITY];
         size_t length = 0;
-        ASSERT_TRUE(WriteWeatherFile(block, example.Source, WindowCellText, text, sizeof text, length,
+        ASSERT_TRUE(WriteWeatherFile(block, example.Source, FileSectionCellText, text, sizeof text, length,
                                      message, sizeof message));
         EXPECT_EQ(ReadFile(path), std::string(text, length))
             << "run with NIMBREL_WRITE_EXAMPLES=1 to write anew";

@@ -483,3 +483,22 @@ TEST_F(FormatFixture, EveryDeclaredColumnHasAText) {
 }
 
 }  // namespace
+
+TEST(FileSectionCellText, GivesTheListCellOfEachSection) {
+    WeatherBlock block{};
+    std::memcpy(block.Bytes + OFS_ICAO, "KSEA", 4);
+    StorePressureRecord(block.Bytes + OFS_PRESSURE, {16211, -24});
+    StoreCloudLayer(CloudAt(block, 0), {700, 300, 0, 8, 8, 0, 0, 0, 2, 1, 0, 0});
+    StoreI32(block.Bytes + OFS_CLOUD_COUNT, 1);
+    char text[64];
+    ASSERT_TRUE(FileSectionCellText(block, WFILE_SECTION_STATION, 0, 1, text, sizeof text));
+    EXPECT_STREQ(text, "KSEA");
+    ASSERT_TRUE(FileSectionCellText(block, WFILE_SECTION_PRESSURE, 0, 2, text, sizeof text));
+    EXPECT_STREQ(text, "-1.5mb");
+    ASSERT_TRUE(FileSectionCellText(block, WFILE_SECTION_CLOUD, 0, 8, text, sizeof text));
+    EXPECT_STREQ(text, "Snow");
+    EXPECT_FALSE(FileSectionCellText(block, WFILE_SECTION_CLOUD, 1, 8, text, sizeof text))
+        << "no second layer";
+    EXPECT_FALSE(FileSectionCellText(block, WFILE_SECTION_BLOCK, 0, 1, text, sizeof text));
+    EXPECT_FALSE(FileSectionCellText(block, WFILE_SECTION_SOURCE, 0, 1, text, sizeof text));
+}

@@ -17,17 +17,6 @@
 
 namespace {
 
-// The window's texts, for the comments; the command-line tool passes the same cells.
-bool CellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column, char* out,
-              size_t outSize) {
-    constexpr ListKind KINDS[WFILE_SECTION_COUNT] = {LIST_STATION,    LIST_STATION,     LIST_PRESSURE,
-                                                     LIST_VISIBILITY, LIST_TEMPERATURE, LIST_CLOUD,
-                                                     LIST_WINDS,      LIST_STATION};
-    const RunwayBuffer runways{};
-    const StationRequest request{};
-    return FormatCell(block, runways, request, KINDS[section], row, column, out, outSize);
-}
-
 struct ReadResult {
     bool Ok = false;
     WeatherBlock Block{};
@@ -164,7 +153,7 @@ TEST(WeatherFileRoundTrip, EveryKeyAtTheEndsOfItsRangeAndBetween) {
             WeatherBlock block{};
             SetCounts(block, random);
             for (uint8_t* at : PlacesOf(block, key)) std::memcpy(at, value.data(), key.Width);
-            ExpectRoundTrip(block, STATION_SOURCE, CellText);
+            ExpectRoundTrip(block, STATION_SOURCE, FileSectionCellText);
             if (HasFatalFailure()) return;
         }
     }
@@ -177,7 +166,7 @@ TEST(WeatherFileRoundTrip, StationIdentifiersOfEveryForm) {
     for (const char* icao : forms) {
         WeatherBlock block{};
         std::memcpy(block.Bytes + OFS_ICAO, icao, 4);
-        ExpectRoundTrip(block, STATION_SOURCE, CellText);
+        ExpectRoundTrip(block, STATION_SOURCE, FileSectionCellText);
     }
 }
 
@@ -200,7 +189,7 @@ TEST(WeatherFileRoundTrip, RandomBlocksAndSourcesOfEveryKind) {
             source.Latitude = std::ldexp(static_cast<double>(random()), -32) * 180.0 - 90.0;
             source.Longitude = std::ldexp(static_cast<double>(random()), -32) * 362.0 - 181.0;
         }
-        ExpectRoundTrip(block, source, n % 2 == 0 ? CellText : nullptr);
+        ExpectRoundTrip(block, source, n % 2 == 0 ? FileSectionCellText : nullptr);
         if (HasFatalFailure()) return;
     }
 }
@@ -215,7 +204,8 @@ TEST(WeatherFileRoundTrip, SourcesAtTheirLimits) {
         {WEATHER_SOURCE_LOCATION, {}, -90.0, 181.0},
         {WEATHER_SOURCE_LOCATION, {}, -0.0, 53.0 + 21.45 * 0.016666666666666666},
     };
-    for (const WeatherFileSource& source : sources) ExpectRoundTrip(WeatherBlock{}, source, CellText);
+    for (const WeatherFileSource& source : sources)
+        ExpectRoundTrip(WeatherBlock{}, source, FileSectionCellText);
 }
 
 TEST(WeatherFileRoundTrip, SlotsBeyondTheCountAreKeptAsSpareLines) {
@@ -241,7 +231,7 @@ TEST(WeatherFileRoundTrip, TheLargestFileFitsTheTextCapacity) {
     for (const int32_t count : {0, 1}) {
         for (const WeatherFileList& list : WEATHER_FILE_LISTS)
             StoreI32(block.Bytes + list.CountOffset, count * list.Capacity);
-        largest = std::max(largest, Write(block, STATION_SOURCE, CellText).size());
+        largest = std::max(largest, Write(block, STATION_SOURCE, FileSectionCellText).size());
     }
     EXPECT_LT(largest, WEATHER_FILE_TEXT_CAPACITY);
     EXPECT_LT(largest, 14u * 1024) << "the header says: the largest is about 13 KB";
@@ -664,13 +654,13 @@ TEST(WeatherFileWrite, RefusesWhatCouldNotBeReadBack) {
 }
 
 TEST(WeatherFileWrite, TooSmallABufferIsRefusedAndNotOverrun) {
-    const std::string full = Write(Read(BASE).Block, STATION_SOURCE, CellText);
+    const std::string full = Write(Read(BASE).Block, STATION_SOURCE, FileSectionCellText);
     char message[WEATHER_FILE_MESSAGE_SIZE];
     for (const size_t capacity : {size_t{0}, size_t{1}, full.size() / 2, full.size() - 1, full.size()}) {
         std::vector<char> text(capacity + 16, '~');
         size_t length = 99;
-        const bool written = WriteWeatherFile(Read(BASE).Block, STATION_SOURCE, CellText, text.data(),
-                                              capacity, length, message, sizeof message);
+        const bool written = WriteWeatherFile(Read(BASE).Block, STATION_SOURCE, FileSectionCellText,
+                                              text.data(), capacity, length, message, sizeof message);
         EXPECT_EQ(written, capacity == full.size()) << capacity;
         for (size_t i = capacity; i < text.size(); ++i) ASSERT_EQ(text[i], '~') << capacity;
         if (!written) {
@@ -731,8 +721,8 @@ TEST(WeatherFileOnDisk, SavedFilesOpenAndBadPathsSaySo) {
     static WeatherFileReport report;
     char message[WEATHER_FILE_MESSAGE_SIZE] = "";
     const WeatherBlock saved = Read(BASE).Block;
-    ASSERT_TRUE(
-        SaveWeatherFile(path.c_str(), saved, STATION_SOURCE, CellText, buffer, message, sizeof message))
+    ASSERT_TRUE(SaveWeatherFile(path.c_str(), saved, STATION_SOURCE, FileSectionCellText, buffer, message,
+                                sizeof message))
         << message;
     WeatherBlock opened;
     WeatherFileSource source;

@@ -3,10 +3,6 @@
 #include "common/byte_order.h"
 #include "link/request_batch.h"
 
-namespace {
-
-// Length of the record at `at`, head included, or 0 when it is no whole record inside
-// the section (the terminator included).
 uint64_t RecordLength(const uint8_t* section, uint32_t sectionSize, uint64_t at) {
     if (at + 4 > sectionSize) return 0;
     const uint32_t type = LoadU32(section + at);
@@ -17,8 +13,6 @@ uint64_t RecordLength(const uint8_t* section, uint32_t sectionSize, uint64_t at)
     const uint64_t length = head + LoadU32(section + at + 8);
     return at + length <= sectionSize ? length : 0;
 }
-
-}  // namespace
 
 bool FindRecord(const uint8_t* section, uint32_t sectionSize, uint32_t index, uint32_t* at) {
     uint64_t position = 0;

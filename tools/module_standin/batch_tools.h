@@ -15,6 +15,10 @@ enum StandinCorruption : uint32_t {
 constexpr uint32_t CORRUPT_TYPE_VALUE = 0x7F;
 constexpr uint32_t CORRUPT_HUGE_SIZE = 0x7FFFFFF0;
 
+// Length of the record at `at`, head included, or 0 when it is no whole record inside
+// the section (the terminator included).
+uint64_t RecordLength(const uint8_t* section, uint32_t sectionSize, uint64_t at);
+
 // Where the record with the given index (0 = first) starts, walking from the first
 // byte; false when the batch ends, turns malformed or leaves the section before it.
 bool FindRecord(const uint8_t* section, uint32_t sectionSize, uint32_t index, uint32_t* at);

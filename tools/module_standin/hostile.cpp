@@ -8,6 +8,7 @@
 
 #include "common/byte_order.h"
 #include "link/request_batch.h"
+#include "tools/module_standin/batch_tools.h"
 #include "tools/module_standin/weather_model.h"
 #include "weather/exchange.h"
 
@@ -243,17 +244,6 @@ int32_t ExtremeCount(int32_t capacity, uint32_t& r) {
 
 // ---- answers -------------------------------------------------------------------------
 
-// Length of the record at `at` with its head, or 0 when it is no whole record of type
-// 1 or 2 inside the section.
-uint64_t RecordLength(const uint8_t* section, uint32_t sectionSize, uint64_t at) {
-    if (at + 4 > sectionSize) return 0;
-    const uint32_t type = LoadU32(section + at);
-    const uint64_t head = type == RECORD_READ ? READ_HEAD_SIZE : type == RECORD_WRITE ? WRITE_HEAD_SIZE : 0;
-    if (head == 0 || at + head > sectionSize) return 0;
-    const uint64_t length = head + LoadU32(section + at + 8);
-    return at + length <= sectionSize ? length : 0;
-}
-
 // Where the terminator stands; false when the batch has none inside the section.
 bool FindTerminator(const uint8_t* section, uint32_t sectionSize, uint32_t* at) {
     uint64_t position = 0;
@@ -265,19 +255,6 @@ bool FindTerminator(const uint8_t* section, uint32_t sectionSize, uint32_t* at) 
         }
         const uint64_t length = RecordLength(section, sectionSize, position);
         if (length == 0) return false;
-        position += length;
-    }
-}
-
-bool FindRecordAt(const uint8_t* section, uint32_t sectionSize, uint32_t index, uint32_t* at) {
-    uint64_t position = 0;
-    for (uint32_t k = 0;; ++k) {
-        const uint64_t length = RecordLength(section, sectionSize, position);
-        if (length == 0) return false;
-        if (k == index) {
-            *at = static_cast<uint32_t>(position);
-            return true;
-        }
         position += length;
     }
 }
@@ -298,7 +275,7 @@ bool ClearReadData(uint8_t* section, uint32_t sectionSize) {
 
 bool SpoilField(const HostilePlan& plan, uint8_t* section, uint32_t sectionSize) {
     uint32_t at = 0;
-    if (!FindRecordAt(section, sectionSize, plan.Index, &at)) return false;
+    if (!FindRecord(section, sectionSize, plan.Index, &at)) return false;
     const bool read = LoadU32(section + at) == RECORD_READ;
     switch (plan.Variant) {
         case FIELD_TYPE:

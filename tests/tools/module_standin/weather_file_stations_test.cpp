@@ -10,21 +10,12 @@
 
 namespace {
 
-bool CellText(const WeatherBlock& block, WeatherFileSection section, int32_t row, int32_t column, char* out,
-              size_t outSize) {
-    constexpr ListKind KINDS[WFILE_SECTION_COUNT] = {LIST_STATION,    LIST_STATION,     LIST_PRESSURE,
-                                                     LIST_VISIBILITY, LIST_TEMPERATURE, LIST_CLOUD,
-                                                     LIST_WINDS,      LIST_STATION};
-    const RunwayBuffer runways{};
-    const StationRequest request{};
-    return FormatCell(block, runways, request, KINDS[section], row, column, out, outSize);
-}
-
 std::string Save(const WeatherBlock& block, const WeatherFileSource& source) {
     static char text[WEATHER_FILE_TEXT_CAPACITY];
     size_t length = 0;
     char message[WEATHER_FILE_MESSAGE_SIZE];
-    EXPECT_TRUE(WriteWeatherFile(block, source, CellText, text, sizeof text, length, message, sizeof message))
+    EXPECT_TRUE(WriteWeatherFile(block, source, FileSectionCellText, text, sizeof text, length, message,
+                                 sizeof message))
         << message;
     return std::string(text, length);
 }
