@@ -525,6 +525,17 @@ int PostQuit(int, char*[]) {
     return 0;
 }
 
+// A message box's message: its last static text that is not empty (the icon is one too).
+void MessageBoxText(HWND box, char (&text)[TEXT_MAX]) {
+    text[0] = 0;
+    for (HWND child = FindWindowExA(box, nullptr, "Static", nullptr); child != nullptr;
+         child = FindWindowExA(box, child, "Static", nullptr)) {
+        char candidate[TEXT_MAX] = {};
+        GetWindowTextA(child, candidate, sizeof candidate);
+        if (candidate[0] != 0) std::memcpy(text, candidate, sizeof text);
+    }
+}
+
 int Confirm(int, char* argv[]) {
     int id = std::strcmp(argv[0], "yes") == 0 ? IDYES : std::strcmp(argv[0], "no") == 0 ? IDNO : 0;
     if (id == 0) {
@@ -536,14 +547,8 @@ int Confirm(int, char* argv[]) {
         std::printf("no confirmation box\n");
         return 1;
     }
-    // The question is the box's static text that is not its icon.
-    char text[TEXT_MAX] = {};
-    for (HWND child = FindWindowExA(box, nullptr, "Static", nullptr); child != nullptr;
-         child = FindWindowExA(box, child, "Static", nullptr)) {
-        char candidate[TEXT_MAX] = {};
-        GetWindowTextA(child, candidate, sizeof candidate);
-        if (candidate[0] != 0) std::memcpy(text, candidate, sizeof text);
-    }
+    char text[TEXT_MAX];
+    MessageBoxText(box, text);
     std::printf("box [Confirm delete!] text [%s]\n", text);
     std::fflush(stdout);
     PressButton(box, id);
@@ -804,13 +809,8 @@ int ErrorBox(int, char* argv[]) {
         std::printf("no error box\n");
         return 1;
     }
-    char text[TEXT_MAX] = {};
-    for (HWND child = FindWindowExA(box, nullptr, "Static", nullptr); child != nullptr;
-         child = FindWindowExA(box, child, "Static", nullptr)) {
-        char candidate[TEXT_MAX] = {};
-        GetWindowTextA(child, candidate, sizeof candidate);
-        if (candidate[0] != 0) std::memcpy(text, candidate, sizeof text);
-    }
+    char text[TEXT_MAX];
+    MessageBoxText(box, text);
     HWND main = MainWindow();
     HWND owner = GetWindow(box, GW_OWNER);
     ErrorBoxes boxes = {nullptr, 0};
