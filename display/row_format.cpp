@@ -15,7 +15,6 @@ constexpr double FULL_CIRCLE = 360.0;
 constexpr double SIXTEENTH_MILLIBAR = 0.0625;
 constexpr double STANDARD_INCHES = 29.92;
 constexpr double ONE_OVER_STANDARD_SIXTEENTHS = 6.168574812475326e-05;  // 1 / (1013.2 x 16)
-constexpr double TENTH = 0.1;
 constexpr double MINUTES_PER_DEGREE = 60.0;
 constexpr double ROUNDING_HALF = 0.5;
 constexpr double FAHRENHEIT_NINE = 9.0;
@@ -129,16 +128,24 @@ bool FormatCelsiusAndFahrenheit(int celsius, int fahrenheit, char* out, size_t o
     return text.Finish();
 }
 
+// Tenths of a mile, put together from whole tenths: the same text as "%.1f" of
+// tenths x 0.1 (no range comes near a rounding tie), at a fraction of its cost.
 bool FormatRange(uint16_t range, char* out, size_t outSize) {
     const uint32_t r = range;
     const int tenths = static_cast<int>((r + 5) / 10);
-    char metresSuffix[24] = "";
+    TextWriter text{out, outSize};
+    text.PutInteger(tenths / 10);
+    text.Put('.');
+    text.Put(static_cast<char>('0' + tenths % 10));
+    text.Put("sm");
     if (r < METRES_SHOWN_BELOW_RANGE) {
         const int metres =
             static_cast<int>((r * FEET_PER_HUNDREDTH_MILE + HALF_METRE_IN_FEET) * FEET_TO_METRES);
-        std::snprintf(metresSuffix, sizeof metresSuffix, " (%dm)", metres);
+        text.Put(" (");
+        text.PutInteger(metres);
+        text.Put("m)");
     }
-    return Fits(std::snprintf(out, outSize, "%.1fsm%s", tenths * TENTH, metresSuffix), out, outSize);
+    return text.Finish();
 }
 
 int FahrenheitOf(int celsius) {

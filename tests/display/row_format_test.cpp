@@ -49,6 +49,18 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RangeCell,
                                            RangeCase{622, "6.2sm"}, RangeCase{1000, "10.0sm"},
                                            RangeCase{65535, "655.4sm"}));
 
+// The tenths are put together from integers: for every range they must read as the C
+// runtime's "%.1f" of the tenths as a double would.
+TEST_F(FormatFixture, EveryRangeShowsTheTenthsPrintfWouldRound) {
+    for (uint32_t range = 0; range <= 0xFFFF; ++range) {
+        StoreU16(block.Bytes + OFS_BASE_VISIBILITY + VIS_RANGE, static_cast<uint16_t>(range));
+        const std::string cell = Cell(LIST_VISIBILITY, 0, 3);
+        char tenths[32];
+        std::snprintf(tenths, sizeof tenths, "%.1fsm", static_cast<int>((range + 5) / 10) * 0.1);
+        ASSERT_EQ(cell.substr(0, cell.find(' ')), tenths) << "range " << range;
+    }
+}
+
 TEST_F(FormatFixture, VisibilityAltitudesAreFeetWithSignedBaseAndUnsignedTop) {
     StoreI16(block.Bytes + OFS_BASE_VISIBILITY + VIS_LOWER_ALTITUDE, -100);
     StoreU16(block.Bytes + OFS_BASE_VISIBILITY + VIS_UPPER_ALTITUDE, 65535);
