@@ -386,9 +386,7 @@ UndoSourceKey ShownSourceKey(WeatherMode mode, const StationRequest& request, co
     switch (mode) {
         case MODE_STATION:
             key.Kind = UNDO_SOURCE_STATION;
-            // The bytes after a NUL are left over from earlier requests.
-            for (int i = 0; i < 4 && request.Bytes[SRQ_ICAO + i] != 0; i++)
-                key.Icao[i] = request.Bytes[SRQ_ICAO + i];
+            std::memcpy(key.Icao, request.Bytes + SRQ_ICAO, RequestIcaoLength(request));
             break;
         case MODE_GLOBAL:
             key.Kind = UNDO_SOURCE_GLOBAL;

@@ -39,6 +39,14 @@ struct StationRequest {
     uint8_t Bytes[STATION_REQUEST_SIZE];
 };
 
+// The characters of the request's Icao before its first NUL, at most 4: an identifier
+// shorter than four ends at its NUL, and what follows is left over from earlier requests.
+inline int RequestIcaoLength(const StationRequest& request) {
+    int length = 0;
+    while (length < 4 && request.Bytes[SRQ_ICAO + length] != 0) ++length;
+    return length;
+}
+
 // One 20-byte runway buffer laid out as the offset space from 0xD000: the request word,
 // the Icao (written by the request, overwritten by the reply), then reply bytes 4 to 15.
 constexpr uint32_t RUNWAY_REQUEST_SIZE = 8;

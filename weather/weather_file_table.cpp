@@ -148,11 +148,7 @@ bool WeatherFileSourceFor(WeatherMode mode, const StationRequest& request, Weath
             break;
         case MODE_STATION:
             result.Kind = WEATHER_SOURCE_STATION;
-            // An identifier shorter than four characters ends at its NUL; what follows
-            // the NUL is left over from earlier requests.
-            for (int i = 0; i < 4 && request.Bytes[SRQ_ICAO + i] != 0; ++i) {
-                result.Icao[i] = static_cast<char>(request.Bytes[SRQ_ICAO + i]);
-            }
+            std::memcpy(result.Icao, request.Bytes + SRQ_ICAO, RequestIcaoLength(request));
             break;
         case MODE_LOCATION:
             result.Kind = WEATHER_SOURCE_LOCATION;

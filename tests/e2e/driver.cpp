@@ -1228,25 +1228,26 @@ int FileDialog(int, char* argv[]) {
     return 0;
 }
 
-int Click(int, char* argv[]) {
+// The control argv[2] of the window titled argv[0], waited for up to argv[1] seconds;
+// null, said as "no WHAT ID in [TITLE]", when either is missing.
+HWND WaitDialogItem(char* argv[], const char* what) {
     HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
-    HWND button = dialog != nullptr ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
-    if (button == nullptr) {
-        std::printf("no button %s in [%s]\n", argv[2], argv[0]);
-        return 1;
-    }
+    HWND item = dialog != nullptr ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
+    if (item == nullptr) std::printf("no %s %s in [%s]\n", what, argv[2], argv[0]);
+    return item;
+}
+
+int Click(int, char* argv[]) {
+    HWND button = WaitDialogItem(argv, "button");
+    if (button == nullptr) return 1;
     SendMessageA(button, BM_CLICK, 0, 0);
     std::printf("clicked %s%s\n", argv[2], IsWindowEnabled(button) ? "" : " (disabled)");
     return 0;
 }
 
 int Type(int, char* argv[]) {
-    HWND dialog = WaitTopLevel(argv[0], DeadlineAfterSeconds(argv[1]));
-    HWND field = dialog != nullptr ? GetDlgItem(dialog, std::atoi(argv[2])) : nullptr;
-    if (field == nullptr) {
-        std::printf("no field %s in [%s]\n", argv[2], argv[0]);
-        return 1;
-    }
+    HWND field = WaitDialogItem(argv, "field");
+    if (field == nullptr) return 1;
     wchar_t text[1024] = {};
     MultiByteToWideChar(CP_UTF8, 0, argv[3], -1, text, 1024);
     SendMessageW(field, EM_SETSEL, 0, -1);

@@ -64,24 +64,32 @@ start_program() {
   program=$!
 }
 
+# await_exit PID TENTHS: waits up to TENTHS tenths of a second for the child PID to end,
+# and ends it after that; sets $ended_code to its exit code, 124 when it had to be ended.
+ended_code=
+await_exit() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      ended_code=$?
+      return
+    fi
+    sleep 0.1
+  done
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  ended_code=124
+}
+
 # stop_program HOW: "close" (WM_CLOSE) or "exit" (the Exit command); sets $exit_code.
 exit_code=
 stop_program() {
   exit_code=124
   [ -n "$program" ] || return
   if [ "$1" = exit ]; then drive command 101 >/dev/null; else drive close >/dev/null; fi
-  local i
-  for i in $(seq 1 300); do
-    if ! kill -0 "$program" 2>/dev/null; then
-      wait "$program"
-      exit_code=$?
-      program=
-      return
-    fi
-    sleep 0.1
-  done
-  kill "$program" 2>/dev/null
-  wait "$program" 2>/dev/null
+  await_exit "$program" 300
+  exit_code=$ended_code
   program=
 }
 
@@ -100,13 +108,7 @@ start_standin() {
 stop_standin() {
   [ -n "$standin_pid" ] || return
   wine "$driver" control 5 0 >/dev/null 2>&1
-  local i
-  for i in $(seq 1 100); do
-    kill -0 "$standin_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$standin_pid" 2>/dev/null
-  wait "$standin_pid" 2>/dev/null
+  await_exit "$standin_pid" 100
   standin_pid=
 }
 

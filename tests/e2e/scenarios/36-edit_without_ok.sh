@@ -17,9 +17,8 @@ scenario_edit_without_ok() {
       + wait-dialog "$caption" 20 + sleep 300 + "$how" + wait-gone 20
     check "$caption, $how: the dialog was open" has '^dialog \[.*\] open$'
     check "$caption, $how: the program ended" has '^main window gone$'
-    for i in $(seq 1 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-    wait "$program" 2>/dev/null
-    exit_code=$?
+    await_exit "$program" 100
+    exit_code=$ended_code
     program=
     check "$caption, $how: exit code 0 (got $exit_code)" test "$exit_code" -eq 0
     check "$caption, $how: no write-back reached the module" \

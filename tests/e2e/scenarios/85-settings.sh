@@ -47,14 +47,7 @@ scenario_settings() {
       pids+=($!)
     done
     drive close-all "$instances" 60
-    for pid in "${pids[@]}"; do
-      for i in $(seq 1 300); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-      done
-      kill "$pid" 2>/dev/null
-      wait "$pid" 2>/dev/null
-    done
+    for pid in "${pids[@]}"; do await_exit "$pid" 300; done
     if ! settings_sound "$ini" >"$work/settings-round.txt"; then
       damaged=$((damaged + 1))
       echo "  round $round damaged the file: $(tr '\n' ';' <"$work/settings-round.txt")"

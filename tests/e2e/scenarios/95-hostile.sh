@@ -14,6 +14,16 @@ hostile_batches() {
 # lines are left out; the program wrote the same records once before, in a counted batch.
 program_write_records() { received | awk '/^batch / { resent = / resent$/ } /^write / && !resent'; }
 
+# printable_reading WHERE: reads the title and every visible cell once; a reading with
+# bytes other than printable ASCII goes to $cells_file under WHERE, and fails.
+printable_reading() {
+  local out
+  out=$(wine "$driver" check-printable 1000 2>/dev/null | tr -d '\r')
+  grep -q '^bad ' <<<"$out" || return 0
+  { echo "$1:"; grep '^bad ' <<<"$out"; } >>"$cells_file"
+  return 1
+}
+
 scenario_hostile() {
   local target=${NIMBREL_HOSTILE_BATCHES:-300} seed=${NIMBREL_HOSTILE_SEED:-1}
   local limit=$((target * 3 + 120))  # seconds: the run ends here even short of its batches
@@ -41,12 +51,8 @@ scenario_hostile() {
     [ "$n" -ge "$target" ] && break
     [ $((SECONDS - started)) -ge "$limit" ] && break
     kill -0 "$program" 2>/dev/null || break
-    out=$(wine "$driver" check-printable 1000 2>/dev/null | tr -d '\r')
     samples=$((samples + 1))
-    if grep -q '^bad ' <<<"$out"; then
-      bad_samples=$((bad_samples + 1))
-      { echo "at $((SECONDS - started)) s, hostile batch $n:"; grep '^bad ' <<<"$out"; } >>"$cells_file"
-    fi
+    printable_reading "at $((SECONDS - started)) s, hostile batch $n" || bad_samples=$((bad_samples + 1))
     sleep 2
   done
   local elapsed=$((SECONDS - started))
@@ -93,12 +99,8 @@ scenario_hostile() {
   drive control 13 7 + control 12 "$seed"
   deadline=$((SECONDS + 45))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    out=$(wine "$driver" check-printable 1000 2>/dev/null | tr -d '\r')
     title_samples=$((title_samples + 1))
-    if grep -q '^bad ' <<<"$out"; then
-      title_bad=$((title_bad + 1))
-      { echo "at a station:"; grep '^bad ' <<<"$out"; } >>"$cells_file"
-    fi
+    printable_reading "at a station" || title_bad=$((title_bad + 1))
     sleep 1
   done
   drive control 12 0 + control 13 1023

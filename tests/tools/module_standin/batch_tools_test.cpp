@@ -6,17 +6,6 @@
 
 namespace {
 
-// A refresh in the station mode, a 2-byte write between them to break the alignment.
-void QueueSample() {
-    BatchBegin();
-    BatchRead(AREA_REQUESTED_WEATHER, WEATHER_BLOCK_SIZE);
-    const StationRequest r = MakeRequest("EGLL");
-    BatchWrite(AREA_STATION_REQUEST, STATION_REQUEST_SIZE, r.Bytes);
-    BatchWriteWord(AREA_COMMAND_WORD, 0x1234);
-    BatchRead(AREA_RUNWAY_REPLY, RUNWAY_REPLY_SIZE);
-    EncodeTerminator(Batch.Bytes + Batch.Cursor);
-}
-
 std::string LogOf(const char* note, int answer = 1) {
     FILE* f = std::tmpfile();
     LogBatch(f, 7, "FsasmLib:IPC:1F:1", Batch.Bytes, STANDIN_SECTION_SIZE, answer, note);
@@ -114,11 +103,10 @@ TEST(StandinCorruption, ChangesTheNamedRecordOnly) {
 
 TEST(StandinCorruption, FindRecordWalksUnalignedRecords) {
     QueueSample();
-    const uint32_t starts[] = {0, 1040, 1080, 1094};
     for (uint32_t k = 0; k < 4; ++k) {
         uint32_t at = 0;
         ASSERT_TRUE(FindRecord(Batch.Bytes, STANDIN_SECTION_SIZE, k, &at));
-        EXPECT_EQ(at, starts[k]);
+        EXPECT_EQ(at, SAMPLE_RECORDS[k]);
     }
     uint32_t at = 0;
     EXPECT_FALSE(FindRecord(Batch.Bytes, STANDIN_SECTION_SIZE, 4, &at));

@@ -241,21 +241,6 @@ TEST_F(HostileContentTest, TheRequestedAreaTakesTheBlockToo) {
 
 // ---- answers -----------------------------------------------------------------------------
 
-// A refresh in the station mode: read, request, a 2-byte write, read.
-constexpr uint32_t SAMPLE_RECORDS[] = {0, 1040, 1080, 1094};
-constexpr uint32_t SAMPLE_TERMINATOR = 1094 + READ_HEAD_SIZE + RUNWAY_REPLY_SIZE;
-
-void QueueSample() {
-    BatchBegin();
-    BatchRead(AREA_REQUESTED_WEATHER, WEATHER_BLOCK_SIZE);
-    const StationRequest r = MakeRequest("EGLL");
-    BatchWrite(AREA_STATION_REQUEST, STATION_REQUEST_SIZE, r.Bytes);
-    BatchWriteWord(AREA_COMMAND_WORD, 0x1234);
-    BatchRead(AREA_RUNWAY_REPLY, RUNWAY_REPLY_SIZE);
-    EncodeTerminator(Batch.Bytes + Batch.Cursor);
-    ASSERT_EQ(Batch.Cursor, SAMPLE_TERMINATOR);
-}
-
 bool AllZero(uint32_t from, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i)
         if (Batch.Bytes[from + i] != 0) return false;

@@ -59,6 +59,22 @@ inline StationRequest MakeRequest(const char* icao4, double latitude = 0.0, doub
     return r;
 }
 
+// A refresh in the station mode: read, request, a 2-byte write that breaks the
+// alignment, read. Its records begin at SAMPLE_RECORDS, its terminator at SAMPLE_TERMINATOR.
+constexpr uint32_t SAMPLE_RECORDS[] = {0, 1040, 1080, 1094};
+constexpr uint32_t SAMPLE_TERMINATOR = 1094 + READ_HEAD_SIZE + RUNWAY_REPLY_SIZE;
+
+inline void QueueSample() {
+    BatchBegin();
+    BatchRead(AREA_REQUESTED_WEATHER, WEATHER_BLOCK_SIZE);
+    const StationRequest r = MakeRequest("EGLL");
+    BatchWrite(AREA_STATION_REQUEST, STATION_REQUEST_SIZE, r.Bytes);
+    BatchWriteWord(AREA_COMMAND_WORD, 0x1234);
+    BatchRead(AREA_RUNWAY_REPLY, RUNWAY_REPLY_SIZE);
+    EncodeTerminator(Batch.Bytes + Batch.Cursor);
+    ASSERT_EQ(Batch.Cursor, SAMPLE_TERMINATOR);
+}
+
 // One batch: the station request, then the read of the requested area.
 inline WeatherBlock RequestWeather(const char* icao4, double latitude = 0.0, double longitude = 0.0) {
     const StationRequest r = MakeRequest(icao4, latitude, longitude);
