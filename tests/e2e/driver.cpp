@@ -93,6 +93,12 @@ constexpr int REMOTE_SIZE = 4096;
 constexpr int REMOTE_TEXT_OFFSET = 1024;
 
 HWND MainWindow() { return FindWindowExA(nullptr, nullptr, "Nimbrel", nullptr); }
+// The main window, or null after saying "no main window".
+HWND FoundMainWindow() {
+    HWND main = MainWindow();
+    if (main == nullptr) std::printf("no main window\n");
+    return main;
+}
 HWND SimulatorWindow() { return FindWindowExA(nullptr, nullptr, "FS98MAIN", nullptr); }
 
 // Milliseconds left until deadline (a GetTickCount value), never below 0.
@@ -212,11 +218,8 @@ int ColumnCount(HWND list, Remote* remote) {
 }
 
 int Title(int, char*[]) {
-    HWND main = MainWindow();
-    if (main == nullptr) {
-        std::printf("no main window\n");
-        return 1;
-    }
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
     char title[TEXT_MAX] = {};
     GetWindowTextA(main, title, sizeof title);
     std::printf("title [%s]\n", title);
@@ -573,11 +576,8 @@ int NoBox(int, char* argv[]) {
 }
 
 int PostToMain(UINT message, WPARAM first) {
-    HWND main = MainWindow();
-    if (main == nullptr) {
-        std::printf("no main window\n");
-        return 1;
-    }
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
     return PostMessageA(main, message, first, 0) ? 0 : 1;
 }
 
@@ -601,11 +601,8 @@ int Rect(int, char*[]) {
 }
 
 int Move(int, char* argv[]) {
-    HWND main = MainWindow();
-    if (main == nullptr) {
-        std::printf("no main window\n");
-        return 1;
-    }
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
     int x = std::atoi(argv[0]), y = std::atoi(argv[1]), width = std::atoi(argv[2]),
         height = std::atoi(argv[3]);
     if (!SetWindowPos(main, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE)) {
@@ -719,11 +716,8 @@ void PumpFor(int ms) {
 }
 
 int SwitchAway(int, char* argv[]) {
-    HWND main = MainWindow();
-    if (main == nullptr) {
-        std::printf("no main window\n");
-        return 1;
-    }
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = PlainWindowProc;
@@ -744,11 +738,8 @@ int SwitchAway(int, char* argv[]) {
 }
 
 int MinimizeRestore(int, char* argv[]) {
-    HWND main = MainWindow();
-    if (main == nullptr) {
-        std::printf("no main window\n");
-        return 1;
-    }
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
     ShowWindowAsync(main, SW_MINIMIZE);
     Sleep(static_cast<DWORD>(std::atoi(argv[0])));
     std::printf("minimized: %s\n", IsIconic(main) ? "yes" : "no");
