@@ -1,6 +1,7 @@
 // One hour of real reports from stations worldwide, with the decoding of the service that
 // published them: our decoding must agree, and what our encoder writes must read back.
-// The corpus lies beside the project in ../shared/data; without it these tests skip.
+// The corpus is part of the repository (data/metar/): a missing corpus fails here, it is
+// never skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +28,9 @@ protected:
         delete Decoded;
     }
     void SetUp() override {
-        if (Rows->empty()) GTEST_SKIP() << "corpus not found at " << CorpusDefaultPath();
+        ASSERT_FALSE(Rows->empty()) << "the METAR corpus cannot be read at " << CorpusDefaultPath()
+                                    << "; it belongs to the repository (data/metar/awc-2014-09-26.csv, see "
+                                       "data/metar/README.md)";
     }
     static std::vector<CorpusRow>* Rows;
     static std::vector<CorpusDecoding>* Decoded;

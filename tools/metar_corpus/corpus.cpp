@@ -94,13 +94,10 @@ bool IsPrecipitationCode(uint8_t code) { return code <= METAR_WX_UP; }
 
 }  // namespace
 
-std::string CorpusDefaultPath() {
-#ifdef NIMBREL_SHARED_DATA_DIR
-    return std::string(NIMBREL_SHARED_DATA_DIR) + "/awc-2014-09-26.csv";
-#else
-    return "../shared/data/awc-2014-09-26.csv";
+#ifndef NIMBREL_METAR_CORPUS_FILE
+#error "tools/metar_corpus/CMakeLists.txt defines where the corpus is"
 #endif
-}
+std::string CorpusDefaultPath() { return NIMBREL_METAR_CORPUS_FILE; }
 
 bool LoadCorpus(const std::string& path, std::vector<CorpusRow>* rows) {
     std::ifstream file(path);

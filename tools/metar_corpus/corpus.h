@@ -22,7 +22,7 @@ struct CorpusRow {
     std::string VerticalVisibility;         // feet
 };
 
-// The corpus file beside the project (../shared/data), as the build found it.
+// The corpus in the checkout the build was configured from (data/metar/).
 std::string CorpusDefaultPath();
 
 // Reads the CSV (five status lines, a header, one report a line). False if the file
