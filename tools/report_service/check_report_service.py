@@ -21,6 +21,7 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, str(HERE))
 from free_port import free_port  # noqa: E402
 
@@ -225,6 +226,26 @@ def check_data_requests(r, port, corpus):
     status, _, body = get(port, "/api/data/metar?ids=EGLL", agent=None)
     r.check("a request without User-Agent is answered", status == 200 and lines_of(body) == [EGLL], status)
 
+    global data_requests_made
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=TIMEOUT)
+    try:
+        answers = []
+        for station in ("EGLL", "KJFK"):
+            connection.request("GET", f"/api/data/metar?ids={station}", headers={"User-Agent": AGENT})
+            data_requests_made += 1
+            response = connection.getresponse()
+            answers.append(lines_of(response.read()))
+    finally:
+        connection.close()
+    r.check("two requests on one kept-alive connection", answers == [[EGLL], [KJFK]], answers)
+
+    sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
+    sock.sendall(b"NOTHTTP\r\n\r\n")
+    reply = sock.recv(4096)
+    sock.close()
+    # Too malformed for a status line: the error page alone, as HTTP/0.9 would have it.
+    r.check("a malformed request line -> 400", b"Error code: 400" in reply, reply[:200])
+
 
 def check_control(r, port):
     status, text = control(port, "")
@@ -369,6 +390,7 @@ def check_log(r, lines, made):
     r.check("log: the mode in force on each line", {"ok", "drip", "silent", "huge", "429-bare"} <= modes, sorted(modes))
     r.check("log: the silent request before its (missing) answer", any("mode=silent" in line and "status=-" in line for line in requests))
     r.check("log: control requests", any(" control mode=drip " in line for line in lines))
+    r.check("log: a malformed request", any(" other mode=" in line and "NOTHTTP" in line for line in lines))
     r.check("log: start and stop", lines[:1] and " start port=" in lines[0] and " stop reason=signal" in lines[-1], lines[-1:])
 
 

@@ -465,8 +465,15 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
     def version_string(self):
         return "report-service-standin/1"
 
+    timeout = 60  # a connection that never sends its request does not hold a thread for ever
+
     def log_message(self, format, *args):  # the state's log has every request already
         pass
+
+    def log_error(self, format, *args):  # a request too malformed to reach do_GET, a time-out
+        self.server.state.log(
+            f"other mode={self.server.state.mode} client={self.client_address[0]} error={quoted(format % args)}"
+        )
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
@@ -552,7 +559,7 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
                 for start in range(0, len(answer.body), 65536):
                     self.wfile.write(answer.body[start : start + 65536])
             self.wfile.flush()
-        except (BrokenPipeError, ConnectionResetError):
+        except ConnectionError:
             self.close_connection = True  # the client gave up: its business
 
     def send_drip(self, answer):
@@ -564,7 +571,7 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 if self.server.state.stopping.wait(1.0):
                     break
-        except (BrokenPipeError, ConnectionResetError):
+        except ConnectionError:
             pass
         self.close_connection = True
 
