@@ -235,8 +235,12 @@ def select_reports(reports, query, now):
     ]
     found.sort(key=lambda r: (-r.time.timestamp(), r.station))
     if hours is None:  # without hours, each station's latest report only
-        seen = set()
-        found = [r for r in found if not (r.station in seen or seen.add(r.station))]
+        latest, seen = [], set()
+        for r in found:
+            if r.station not in seen:
+                seen.add(r.station)
+                latest.append(r)
+        found = latest
     return found[:MAX_REPORTS], None
 
 
