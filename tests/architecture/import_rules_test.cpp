@@ -30,13 +30,16 @@ const std::vector<Layer> LAYERS = {
     {"resources", {}},
     {"link", {"common", "platform"}},
     {"weather", {"common", "link"}},
+    {"realweather", {"common", "platform", "weather"}},  // reports fetched from a weather service
+    {"sideview", {"common", "weather"}},                 // the picture of a weather block
     {"editing", {"common", "platform", "resources", "link", "weather"}},
-    {"display", {"common", "platform", "resources", "link", "weather", "editing"}},
-    {"cli", {"common", "weather", "display"}},
+    {"display", {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing"}},
+    {"cli", {"common", "platform", "weather", "realweather", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
     {"platform/fake", {"common", "platform"}},
-    {"platform/win32", {"common", "platform", "resources", "link", "weather", "editing", "display"}},
+    {"platform/win32",
+     {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing", "display"}},
 };
 
 // Units that compute without any window, dialog or link: they may import only these.
@@ -186,8 +189,8 @@ TEST(ImportRules, NoUnitImportsItselfThroughOthers) {
 
 TEST(ImportRules, EverySourceFolderHasALayer) {
     std::vector<std::string> unknown;
-    for (const char* top :
-         {"common", "platform", "resources", "link", "weather", "editing", "display", "cli", "tools"}) {
+    for (const char* top : {"common", "platform", "resources", "link", "weather", "realweather", "sideview",
+                            "editing", "display", "cli", "tools"}) {
         if (!fs::exists(ROOT / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(ROOT / top)) {
             const std::string relative = fs::relative(entry.path(), ROOT).generic_string();
