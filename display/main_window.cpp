@@ -35,13 +35,12 @@ void TellKeepRefreshed(void*) { KeepRefreshed(); }
 
 void SendCommand(void (*send)()) {
     if (Shell.Busy) return;
-    Shell.Busy = true;
+    const BusySpell busy;
     Refresh.LastStamp = 0;
     // The module's weather changes under the block shown: writing that block back would
     // undo the command. Nothing is editable until the next refresh reads the result.
     Refresh.ShownMode = MODE_NO_WEATHER;
     send();
-    Shell.Busy = false;
 }
 
 // The default outer size is the size at 96 DPI. At another DPI it scales like everything in
@@ -140,7 +139,12 @@ void MainWindowClosing() {
 }
 
 bool MainWindowCommand(uintptr_t commandParameter) {
-    switch (commandParameter) {
+    // The lower half is the command; the upper half says where it came from: 0 a menu, 1 an
+    // accelerator (the shortcuts the menus show). Any other code is a control's notification.
+    const uintptr_t origin = (commandParameter >> 16) & 0xFFFF;
+    if (origin != 0 && origin != 1) return false;
+    const uintptr_t command = commandParameter & 0xFFFF;
+    switch (command) {
         case IDM_EXIT:
             PlatformSendClose(Shell.MainWindow);
             return true;
@@ -170,7 +174,7 @@ bool MainWindowCommand(uintptr_t commandParameter) {
             DisconnectCommand();
             break;
         default:
-            KeepCommand(commandParameter);
+            KeepCommand(command);
             break;
     }
     return false;
@@ -199,24 +203,25 @@ void EditListEntry(ListKind list, EditAction action) {
     int row = EnterList(list);
     if (row < 0 || action == ACTION_SELECT) return;
 
-    Shell.Busy = true;
-    const EditContext context{Shell.MainWindow, Shell.WeatherLists, &Exchange.CurrentBlock, &Exchange.Request,
-                              &Refresh.ShownMode};
-    const WeatherBlock before = Exchange.CurrentBlock;
-    const EditOutcome outcome = RunEditAction(context, Shell.CurrentList, action, row);
-    if (outcome.WroteBack && outcome.Delivered)
-        RecordEditStep(Shell.CurrentList, action, before, Exchange.CurrentBlock);
-    // Whatever was sent, the next refresh shows what the module now holds; after a
-    // discarded edit, what a simulator opened anew holds, whatever its stamp.
-    if (outcome.WroteBack || outcome.SourceChosen || outcome.Discarded) Refresh.LastStamp = 0;
-    if (outcome.SourceChosen) {
-        // The next refresh reads the new source; the block in memory is still the old one's.
-        Refresh.CurrentMode = outcome.NewMode;
-        Refresh.ShownMode = MODE_NO_WEATHER;
+    {
+        const BusySpell busy;
+        const EditContext context{Shell.MainWindow, Shell.WeatherLists, &Exchange.CurrentBlock,
+                                  &Exchange.Request, &Refresh.ShownMode};
+        const WeatherBlock before = Exchange.CurrentBlock;
+        const EditOutcome outcome = RunEditAction(context, Shell.CurrentList, action, row);
+        if (outcome.WroteBack && outcome.Delivered)
+            RecordEditStep(Shell.CurrentList, action, before, Exchange.CurrentBlock);
+        // Whatever was sent, the next refresh shows what the module now holds; after a
+        // discarded edit, what a simulator opened anew holds, whatever its stamp.
+        if (outcome.WroteBack || outcome.SourceChosen || outcome.Discarded) Refresh.LastStamp = 0;
+        if (outcome.SourceChosen) {
+            // The next refresh reads the new source; the block in memory is still the old one's.
+            Refresh.CurrentMode = outcome.NewMode;
+            Refresh.ShownMode = MODE_NO_WEATHER;
+        }
+        if (!Connection.AutoRefresh)
+            PlatformStartTimer(Shell.MainWindow, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);
     }
-    if (!Connection.AutoRefresh)
-        PlatformStartTimer(Shell.MainWindow, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);
-    Shell.Busy = false;
     EditListEntry(LIST_CURRENT, ACTION_SELECT);
 }
 

@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, CloseSequenceStopsTimerDestroysListsClosesLinkAndSavesUnl
     }
 }
 
-TEST_F(MainWindowTest, CommandsReachTheirHandlersOnlyWithTheWholeParameter) {
+TEST_F(MainWindowTest, CommandsReachTheirHandlersFromMenusAndShortcutsOnly) {
     CreateMainWindow();
     MainWindowShown();
 
@@ -234,10 +234,16 @@ TEST_F(MainWindowTest, CommandsReachTheirHandlersOnlyWithTheWholeParameter) {
     EXPECT_TRUE(Connection.ConnectionWanted);
     EXPECT_EQ(Fake.PostedTicks, 2);
 
-    // A notification code in the upper half matches no command.
+    // A shortcut: an accelerator's command carries 1 in its upper half.
+    EXPECT_FALSE(MainWindowCommand((1u << 16) | IDM_AUTOREFRESH));
+    EXPECT_TRUE(Connection.AutoRefresh);
     EXPECT_FALSE(MainWindowCommand((1u << 16) | IDM_AUTOREFRESH));
     EXPECT_FALSE(Connection.AutoRefresh);
-    EXPECT_FALSE(MainWindowCommand((1u << 16) | IDM_EXIT));
+
+    // A control's notification code in the upper half matches no command.
+    EXPECT_FALSE(MainWindowCommand((0x300u << 16) | IDM_AUTOREFRESH));
+    EXPECT_FALSE(Connection.AutoRefresh);
+    EXPECT_FALSE(MainWindowCommand((2u << 16) | IDM_EXIT));
     EXPECT_EQ(Fake.SentCloses, 1);
 
     int titles = Fake.TitleSets;
