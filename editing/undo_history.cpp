@@ -38,15 +38,32 @@ int32_t Count(const UndoHistory& history, const UndoSourceKey& source, bool done
     return n;
 }
 
-// The oldest step in use, of the source or of any other source; -1 for none.
-int32_t Oldest(const UndoHistory& history, const UndoSourceKey& source, bool ofSource) {
+// The oldest step in use of the source; -1 for none.
+int32_t Oldest(const UndoHistory& history, const UndoSourceKey& source) {
     int32_t found = -1;
     for (int32_t i = 0; i < UNDO_POOL_STEPS; i++) {
         const UndoStep& step = history.Steps[i];
-        if (!step.InUse || SameUndoSource(step.Source, source) != ofSource) continue;
+        if (!Belongs(step, source)) continue;
         if (found < 0 || step.Sequence < history.Steps[found].Sequence) found = i;
     }
     return found;
+}
+
+// The step of another source that gives up its place in a full pool: the oldest step to
+// undo of all other sources; when they have only steps to redo, the last step to redo of
+// the source that holds the oldest one. Either is at the far end of its source's history:
+// a step from the middle would leave a gap that the next Undo or Redo steps over.
+int32_t Victim(const UndoHistory& history, const UndoSourceKey& source) {
+    int32_t oldestDone = -1, oldestUndone = -1;
+    for (int32_t i = 0; i < UNDO_POOL_STEPS; i++) {
+        const UndoStep& step = history.Steps[i];
+        if (!step.InUse || SameUndoSource(step.Source, source)) continue;
+        int32_t& found = step.Done ? oldestDone : oldestUndone;
+        if (found < 0 || step.Sequence < history.Steps[found].Sequence) found = i;
+    }
+    if (oldestDone >= 0) return oldestDone;
+    if (oldestUndone < 0) return -1;
+    return Latest(history, history.Steps[oldestUndone].Source, false, true);
 }
 
 void CopyLabel(char* out, const char* label) {
@@ -71,12 +88,12 @@ void UndoRecord(UndoHistory& history, const UndoSourceKey& source, const char* l
     for (UndoStep& step : history.Steps)
         if (Belongs(step, source) && !step.Done) step.InUse = false;
     if (Count(history, source, true) >= UNDO_STEPS_PER_SOURCE)
-        history.Steps[Oldest(history, source, true)].InUse = false;
+        history.Steps[Oldest(history, source)].InUse = false;
     int32_t slot = -1;
     for (int32_t i = 0; i < UNDO_POOL_STEPS && slot < 0; i++)
         if (!history.Steps[i].InUse) slot = i;
-    if (slot < 0) slot = Oldest(history, source, false);
-    if (slot < 0) slot = Oldest(history, source, true);
+    if (slot < 0) slot = Victim(history, source);
+    if (slot < 0) slot = Oldest(history, source);
     if (slot < 0) return;  // no pool at all
 
     UndoStep& step = history.Steps[slot];
@@ -108,6 +125,22 @@ void UndoCommit(UndoHistory& history, const UndoSourceKey& source) {
 void RedoCommit(UndoHistory& history, const UndoSourceKey& source) {
     int32_t i = Latest(history, source, false, false);
     if (i >= 0) history.Steps[i].Done = true;
+}
+
+bool UndoStepApply(const UndoStep& step, bool redo, const WeatherBlock& now, WeatherBlock& out) {
+    const uint8_t* from = redo ? step.Before : step.After;  // what the step's words hold now
+    const uint8_t* to = redo ? step.After : step.Before;
+    constexpr uint32_t WORD = 2;
+    static_assert(WEATHER_BODY_OFFSET % WORD == 0 && WEATHER_BODY_SIZE % WORD == 0);
+    out = now;
+    for (uint32_t at = 0; at < WEATHER_BODY_SIZE; at += WORD) {
+        const uint32_t offset = WEATHER_BODY_OFFSET + at;
+        if (IsStationPlaceOffset(offset) || offset == OFS_TIMESTAMP) continue;
+        if (std::memcmp(from + at, to + at, WORD) == 0) continue;  // not the step's
+        if (std::memcmp(now.Bytes + offset, from + at, WORD) != 0) return false;
+        std::memcpy(out.Bytes + offset, to + at, WORD);
+    }
+    return true;
 }
 
 int32_t UndoCount(const UndoHistory& history, const UndoSourceKey& source) {

@@ -12,7 +12,9 @@
 // Steps kept for one source (Undo and Redo steps together); the oldest goes first.
 constexpr int32_t UNDO_STEPS_PER_SOURCE = 32;
 // Steps kept for all sources together: room for four sources at their full depth. When
-// the pool is full, the oldest step of the other sources gives up its place.
+// the pool is full, another source gives up the step at the far end of its history (its
+// oldest step to undo, else its last step to redo), so that what it undoes or redoes next
+// is never lost.
 constexpr int32_t UNDO_POOL_STEPS = 4 * UNDO_STEPS_PER_SOURCE;
 constexpr size_t UNDO_LABEL_SIZE = 64;       // "Delete Cloud Layer", "Open fog-egll.nwx"
 constexpr size_t UNDO_ITEM_TEXT_SIZE = 160;  // "&Undo " + the label, '&' doubled, + "\tCtrl+Z"
@@ -20,10 +22,9 @@ constexpr size_t UNDO_ITEM_TEXT_SIZE = 160;  // "&Undo " + the label, '&' double
 // The source a step belongs to: the source the window shows while the write-back is made.
 enum UndoSourceKind : int32_t {
     UNDO_SOURCE_NONE = 0,
-    UNDO_SOURCE_STATION = 1,          // Icao: the station, NUL-padded
-    UNDO_SOURCE_GLOBAL = 2,           // the global weather
-    UNDO_SOURCE_LOCATION = 3,         // a position, compared bit for bit
-    UNDO_SOURCE_AIRCRAFT_GLOBAL = 4,  // the aircraft, while the global weather is in force there
+    UNDO_SOURCE_STATION = 1,   // Icao: the station, NUL-padded
+    UNDO_SOURCE_GLOBAL = 2,    // the global weather, shown as Global or as the aircraft's weather
+    UNDO_SOURCE_LOCATION = 3,  // a position, compared bit for bit
 };
 
 struct UndoSourceKey {
@@ -65,6 +66,14 @@ const UndoStep* RedoNext(const UndoHistory& history, const UndoSourceKey& source
 // After the module accepted the Undo (or Redo) write-back of that step.
 void UndoCommit(UndoHistory& history, const UndoSourceKey& source);
 void RedoCommit(UndoHistory& history, const UndoSourceKey& source);
+// The block to write for Undo (redo false) or Redo of the step: the source's block as it is
+// now, with only the step's own changes given back (or made again). The rest, changed since
+// by anyone, stays as it is now; the source's identifier, place and stamp are never the
+// step's. Compared in aligned 2-byte units, the size of the block's fields (its 32-bit counts
+// never reach their upper half), so no field is ever half undone. False, and
+// nothing to write, when something the step changed has been changed again since.
+bool UndoStepApply(const UndoStep& step, bool redo, const WeatherBlock& now, WeatherBlock& out);
+
 int32_t UndoCount(const UndoHistory& history, const UndoSourceKey& source);
 int32_t RedoCount(const UndoHistory& history, const UndoSourceKey& source);
 

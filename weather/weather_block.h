@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/byte_order.h"
 
@@ -266,4 +267,16 @@ inline bool IcaoIsGlob(const uint8_t* icao) {
 }
 inline bool IcaoIsFourSpaces(const uint8_t* icao) {
     return icao[0] == ' ' && icao[1] == ' ' && icao[2] == ' ' && icao[3] == ' ';
+}
+
+// The fields that say which source a block is and where it lies: its identifier, latitude,
+// longitude and elevation. They describe the station, never the weather: weather applied to
+// a source (a file, a report, an Undo step) keeps the source's own.
+inline bool IsStationPlaceOffset(uint32_t offset) {
+    return (offset >= OFS_ICAO && offset < OFS_ICAO + 4) ||
+           (offset >= OFS_LATITUDE && offset < OFS_TIMESTAMP);
+}
+inline void KeepStationPlace(const WeatherBlock& own, WeatherBlock& applied) {
+    std::memcpy(applied.Bytes + OFS_ICAO, own.Bytes + OFS_ICAO, 4);
+    std::memcpy(applied.Bytes + OFS_LATITUDE, own.Bytes + OFS_LATITUDE, OFS_TIMESTAMP - OFS_LATITUDE);
 }

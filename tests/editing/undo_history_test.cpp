@@ -80,8 +80,6 @@ TEST_F(UndoHistoryTest, SourcesAreKeptApart) {
         UndoSourceKey A, B;
         bool Same;
     };
-    UndoSourceKey aircraft;
-    aircraft.Kind = UNDO_SOURCE_AIRCRAFT_GLOBAL;
     UndoSourceKey north, south;
     north.Kind = south.Kind = UNDO_SOURCE_LOCATION;
     north.LatitudeBits = 0x4049000000000000;  // 50.0
@@ -91,14 +89,10 @@ TEST_F(UndoHistoryTest, SourcesAreKeptApart) {
         {Station("EGLL"), Station("EGKK"), false},
         {Station("W55"), Station("W55"), true},
         {Global(), Global(), true},
-        {Global(), aircraft, false},
         {north, south, false},
         {Station("GLOB"), Global(), false},
     };
     for (const Case& c : cases) EXPECT_EQ(SameUndoSource(c.A, c.B), c.Same);
-    Write(Global(), 1, 1);
-    EXPECT_EQ(UndoNext(History, aircraft), nullptr);
-    EXPECT_NE(UndoNext(History, Global()), nullptr);
 }
 
 TEST_F(UndoHistoryTest, ASourceKeepsItsLast32StepsAndTheFullPoolGivesUpOtherSourcesOldest) {
@@ -160,3 +154,112 @@ TEST_F(UndoHistoryTest, ItemTextsNameTheStep) {
 }
 
 }  // namespace
+
+TEST_F(UndoHistoryTest, AFullPoolOfUndoneStepsKeepsWhatEachSourceRedoesNext) {
+    const char* stations[] = {"AAAA", "BBBB", "CCCC", "DDDD"};
+    for (const char* s : stations) {
+        Write(Station(s), 1, UNDO_STEPS_PER_SOURCE);
+        for (int i = 0; i < UNDO_STEPS_PER_SOURCE; i++) UndoCommit(History, Station(s));
+    }
+    Write(Station("EEEE"), 100, 3);
+    EXPECT_EQ(UndoCount(History, Station("EEEE")), 3);
+    for (const char* s : stations) {
+        // The first step taken back is still the one Redo writes first, and Redo walks on in order.
+        EXPECT_EQ(AfterOf(RedoNext(History, Station(s))), 2) << s;
+        RedoCommit(History, Station(s));
+        EXPECT_EQ(AfterOf(RedoNext(History, Station(s))), 3) << s;
+    }
+    // The three places came from the far end of the first source's redo steps.
+    EXPECT_EQ(RedoCount(History, Station("AAAA")), UNDO_STEPS_PER_SOURCE - 3 - 1);
+}
+
+TEST_F(UndoHistoryTest, AFullPoolGivesUpAnOldStepToUndoBeforeAStepToRedo) {
+    Write(Station("AAAA"), 1, UNDO_STEPS_PER_SOURCE);
+    for (int i = 0; i < UNDO_STEPS_PER_SOURCE; i++) UndoCommit(History, Station("AAAA"));
+    const char* stations[] = {"BBBB", "CCCC", "DDDD"};
+    for (const char* s : stations) Write(Station(s), 1, UNDO_STEPS_PER_SOURCE);
+    Write(Station("EEEE"), 100, 1);
+    // AAAA's steps are older, but each is one to redo: the oldest step to undo goes.
+    EXPECT_EQ(RedoCount(History, Station("AAAA")), UNDO_STEPS_PER_SOURCE);
+    EXPECT_EQ(UndoCount(History, Station("BBBB")), UNDO_STEPS_PER_SOURCE - 1);
+}
+
+// Undo and Redo give back only what the step changed, and refuse where that changed since.
+TEST(UndoStepApply, GivesBackOnlyTheStepsOwnChanges) {
+    static UndoHistory history;
+    UndoHistoryClear(history);
+    WeatherBlock before{};
+    StoreU32(before.Bytes + OFS_TIMESTAMP, 100);
+    std::memcpy(before.Bytes + OFS_ICAO, "EGLL", 4);
+    StoreF64(before.Bytes + OFS_LATITUDE, 51.4775);
+    StoreI32(before.Bytes + OFS_ELEVATION, 25 * 65536);
+    StoreU16(before.Bytes + OFS_PRESSURE + PRS_QNH, 1013 * 16);
+    StoreU16(CloudAt(before, 0) + CLD_LOWER_ALTITUDE, 600);
+    StoreU16(WindAt(before, 0) + WND_SPEED, 5);
+    WeatherBlock after = before;
+    StoreU16(CloudAt(after, 0) + CLD_LOWER_ALTITUDE, 900);  // the step: the cloud base 600 -> 900
+    UndoSourceKey egll;
+    egll.Kind = UNDO_SOURCE_STATION;
+    std::memcpy(egll.Icao, "EGLL", 4);
+    UndoRecord(history, egll, "Edit Cloud Layer", before, after);
+    const UndoStep& step = *UndoNext(history, egll);
+
+    struct Case {
+        const char* Name;
+        void (*ChangeSince)(WeatherBlock&);
+        bool Applies;
+    };
+    const Case cases[] = {
+        {"nothing changed since", [](WeatherBlock&) {}, true},
+        {"another field changed since", [](WeatherBlock& b) { StoreU16(WindAt(b, 0) + WND_SPEED, 25); },
+         true},
+        {"the simulator's stamp moved", [](WeatherBlock& b) { StoreU32(b.Bytes + OFS_TIMESTAMP, 101); },
+         true},
+        {"the same field changed since",
+         [](WeatherBlock& b) { StoreU16(CloudAt(b, 0) + CLD_LOWER_ALTITUDE, 1200); }, false},
+        {"the field beside it changed since",
+         [](WeatherBlock& b) { StoreU16(CloudAt(b, 0) + CLD_UPPER_ALTITUDE, 2000); }, true},
+        {"half of the field changed since",
+         [](WeatherBlock& b) { CloudAt(b, 0)[CLD_LOWER_ALTITUDE + 1] = 9; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WeatherBlock now = after;
+        c.ChangeSince(now);
+        WeatherBlock undone;
+        ASSERT_EQ(UndoStepApply(step, false, now, undone), c.Applies);
+        if (!c.Applies) continue;
+        // Only the step's field went back; the change since stays.
+        WeatherBlock expected = now;
+        StoreU16(CloudAt(expected, 0) + CLD_LOWER_ALTITUDE, 600);
+        EXPECT_EQ(std::memcmp(undone.Bytes, expected.Bytes, sizeof expected.Bytes), 0);
+        WeatherBlock redone;
+        ASSERT_TRUE(UndoStepApply(step, true, undone, redone));
+        EXPECT_EQ(std::memcmp(redone.Bytes, now.Bytes, sizeof now.Bytes), 0);
+        WeatherBlock twice;
+        EXPECT_FALSE(UndoStepApply(step, false, undone, twice)) << "undone already";
+    }
+}
+
+TEST(UndoStepApply, NeverMovesTheSourceItAppliesTo) {
+    static UndoHistory history;
+    UndoHistoryClear(history);
+    // A step recorded while a file's station and place went into the block.
+    WeatherBlock before{}, after{};
+    std::memcpy(before.Bytes + OFS_ICAO, "EGLL", 4);
+    StoreF64(before.Bytes + OFS_LATITUDE, 51.4775);
+    StoreI32(before.Bytes + OFS_ELEVATION, 25 * 65536);
+    std::memcpy(after.Bytes + OFS_ICAO, "LSZH", 4);
+    StoreF64(after.Bytes + OFS_LATITUDE, 47.4647);
+    StoreI32(after.Bytes + OFS_ELEVATION, 432 * 65536);
+    StoreU16(after.Bytes + OFS_PRESSURE + PRS_QNH, 1020 * 16);
+    UndoSourceKey egll;
+    egll.Kind = UNDO_SOURCE_STATION;
+    std::memcpy(egll.Icao, "EGLL", 4);
+    UndoRecord(history, egll, "Open", before, after);
+    WeatherBlock now = before;  // the station as the simulator holds it
+    StoreU16(now.Bytes + OFS_PRESSURE + PRS_QNH, 1020 * 16);
+    WeatherBlock undone;
+    ASSERT_TRUE(UndoStepApply(*UndoNext(history, egll), false, now, undone));
+    EXPECT_EQ(std::memcmp(undone.Bytes, before.Bytes, sizeof before.Bytes), 0);
+}
