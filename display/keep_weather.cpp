@@ -51,38 +51,70 @@ bool ShowsWeather() {
     return Refresh.ShownMode != MODE_NOT_CONNECTED && Refresh.ShownMode != MODE_NO_WEATHER;
 }
 
+void RefreshSoon() {
+    if (!Connection.AutoRefresh)
+        PlatformStartTimer(Shell.MainWindow, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);
+}
+
 // The steps every write of this file ends with, as an edit's closing steps: a refresh
 // follows, and the list the user works in gets the focus back.
 void CloseCommand() {
-    if (!Connection.AutoRefresh)
-        PlatformStartTimer(Shell.MainWindow, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);
-    Shell.Busy = false;
+    RefreshSoon();
     UpdateKeepMenu();
     EnterList(LIST_CURRENT);
+}
+
+// The history belongs to one simulator: a simulator started anew (a new window) has its
+// own weather, which the steps of the last one must never be written into.
+void ForgetOtherSimulatorsSteps() {
+    if (Connection.SimulatorWindow == 0 || Connection.SimulatorWindow == Keep.HistorySimulator) return;
+    UndoHistoryClear(Keep.History);
+    Keep.HistorySimulator = Connection.SimulatorWindow;
 }
 
 // Writes body (bytes 8 to 1023 of after) through the edit's write-back path. Only a
 // write the module took becomes a step, and the shown block takes it as an edit's would.
 bool WriteBack(const WeatherBlock& before, const WeatherBlock& after, const UndoSourceKey& source,
                const char* label) {
-    Shell.Busy = true;
-    QueueWriteBack(after);
-    const bool delivered = LinkProcess() != 0;
-    if (delivered) {
-        if (label != nullptr) UndoRecord(Keep.History, source, label, before, after);
-        std::memcpy(Exchange.CurrentBlock.Bytes + WEATHER_BODY_OFFSET, after.Bytes + WEATHER_BODY_OFFSET,
-                    WEATHER_BODY_SIZE);
+    bool delivered = false;
+    {
+        const BusySpell busy;
+        QueueWriteBack(after);
+        delivered = LinkProcess() != 0;
+        if (delivered) {
+            ForgetOtherSimulatorsSteps();
+            if (label != nullptr) UndoRecord(Keep.History, source, label, before, after);
+            std::memcpy(Exchange.CurrentBlock.Bytes + WEATHER_BODY_OFFSET, after.Bytes + WEATHER_BODY_OFFSET,
+                        WEATHER_BODY_SIZE);
+        }
+        Refresh.LastStamp = 0;
     }
-    Refresh.LastStamp = 0;
     CloseCommand();
     return delivered;
 }
 
 void ShowProblem(const char* text) { ShowError(Shell.MainWindow, 0, text); }
 
+// The connection a write began on, before a dialog's loop in which ticks may drop the link
+// and open it anew, to a restarted simulator perhaps: the block in memory is then the old
+// simulator's, and a write would replace the new one's weather.
+ConnectionMark MarkConnection() { return {Connection.SimulatorWindow, Link.Openings}; }
+
+bool ConnectionHolds(const ConnectionMark& mark) {
+    return Link.View != nullptr && Connection.SimulatorWindow != 0 &&
+           Connection.SimulatorWindow == mark.Simulator && Link.Openings == mark.Openings;
+}
+
+void TellNotWritten(const char* what) {
+    char message[MESSAGE_SIZE];
+    Compose(message, sizeof message,
+            "the connection to the simulator changed meanwhile: the weather of %s was not written", what);
+    ShowProblem(message);
+}
+
 UndoSourceKey TargetKey(const uint8_t target[4]) {
     UndoSourceKey key;
-    if (std::memcmp(target, "GLOB", 4) == 0) {
+    if (IcaoIsGlob(target)) {
         key.Kind = UNDO_SOURCE_GLOBAL;
     } else {
         key.Kind = UNDO_SOURCE_STATION;
@@ -94,19 +126,21 @@ UndoSourceKey TargetKey(const uint8_t target[4]) {
 // Asks the module for the target's weather, as the Station dialog does; the next
 // refresh reads it.
 void RequestTarget(const uint8_t target[4]) {
-    Shell.Busy = true;
-    std::memset(Exchange.Request.Bytes, 0, sizeof Exchange.Request.Bytes);
-    std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, target, 4);
-    const bool global = std::memcmp(target, "GLOB", 4) == 0;
-    Refresh.CurrentMode = global ? MODE_GLOBAL : MODE_STATION;
-    // Nothing shown is the target's until the refresh that reads it.
-    Refresh.ShownMode = MODE_NO_WEATHER;
-    Refresh.LastStamp = 0;
-    QueueStationRequest(Exchange.Request);
-    if (!global) QueueRunwayRequest(Exchange.Request);
-    LinkProcess();
-    Keep.Pending.Phase = PENDING_TARGET;
-    Keep.Pending.Refreshes = 0;
+    {
+        const BusySpell busy;
+        std::memset(Exchange.Request.Bytes, 0, sizeof Exchange.Request.Bytes);
+        std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, target, 4);
+        const bool global = IcaoIsGlob(target);
+        Refresh.CurrentMode = global ? MODE_GLOBAL : MODE_STATION;
+        // Nothing shown is the target's until the refresh that reads it.
+        Refresh.ShownMode = MODE_NO_WEATHER;
+        Refresh.LastStamp = 0;
+        QueueStationRequest(Exchange.Request);
+        if (!global) QueueRunwayRequest(Exchange.Request);
+        LinkProcess();
+        Keep.Pending.Phase = PENDING_TARGET;
+        Keep.Pending.Refreshes = 0;
+    }
     CloseCommand();
 }
 
@@ -122,12 +156,20 @@ void ConfirmPendingFile() {
     session.FileName = pending.FileName;
     SuggestTarget(pending.FileSource, pending.FileBlock, Refresh.ShownMode, Exchange.Request,
                   session.SuggestedTarget);
-    Shell.Busy = true;
-    const int result = PlatformRunTextDialog(APPLY_TEMPLATE, Shell.MainWindow, ApplyDialogHooks, &session);
-    Shell.Busy = false;
+    pending.Connection = MarkConnection();
+    int result = PLATFORM_DIALOG_CANCEL;
+    {
+        const BusySpell busy;
+        result = PlatformRunTextDialog(APPLY_TEMPLATE, Shell.MainWindow, ApplyDialogHooks, &session);
+    }
     if (result != PLATFORM_DIALOG_OK) {
         pending.Phase = PENDING_NONE;
         EnterList(LIST_CURRENT);
+        return;
+    }
+    if (!ConnectionHolds(pending.Connection)) {
+        pending.Phase = PENDING_NONE;
+        TellNotWritten(pending.FileName);
         return;
     }
     std::memcpy(pending.Target, session.Target, 4);
@@ -135,7 +177,7 @@ void ConfirmPendingFile() {
 }
 
 bool TargetShown(const PendingApply& pending) {
-    const bool global = std::memcmp(pending.Target, "GLOB", 4) == 0;
+    const bool global = IcaoIsGlob(pending.Target);
     return Refresh.ShownMode == (global ? MODE_GLOBAL : MODE_STATION) &&
            LoadU32(Exchange.CurrentBlock.Bytes + OFS_TIMESTAMP) != 0 &&
            std::memcmp(Exchange.CurrentBlock.Bytes + OFS_ICAO, pending.Target, 4) == 0;
@@ -145,12 +187,33 @@ bool TargetStillAsked(const PendingApply& pending) {
     return std::memcmp(Exchange.Request.Bytes + SRQ_ICAO, pending.Target, 4) == 0;
 }
 
+const char* PendingWhat(const PendingApply& pending) {
+    return pending.Kind == PENDING_FILE ? pending.FileName : "the report";
+}
+
 void WritePending() {
     PendingApply& pending = Keep.Pending;
-    if (pending.Phase != PENDING_WRITE || Shell.Busy) return;
+    if (pending.Phase != PENDING_WRITE) return;
+    if (Shell.Busy) {
+        // A dialog's loop ran the post: the target is watched again, and the first refresh
+        // after the busy spell that shows it posts the write anew.
+        pending.Phase = PENDING_TARGET;
+        pending.Refreshes = 0;
+        RefreshSoon();
+        return;
+    }
     pending.Phase = PENDING_NONE;
-    // A refresh since the post may have shown something else: then nothing is written.
-    if (!TargetStillAsked(pending) || !TargetShown(pending)) return;
+    if (!ConnectionHolds(pending.Connection)) {
+        TellNotWritten(PendingWhat(pending));
+        return;
+    }
+    // The user asked for another source since the post: nothing is written.
+    if (!TargetStillAsked(pending)) return;
+    if (!TargetShown(pending)) {
+        pending.Phase = PENDING_TARGET;
+        RefreshSoon();
+        return;
+    }
     const WeatherBlock before = Exchange.CurrentBlock;
     WeatherBlock after = before;
     // Cut by the history at a whole character.
@@ -158,8 +221,9 @@ void WritePending() {
     if (pending.Kind == PENDING_FILE) {
         std::memcpy(after.Bytes + WEATHER_BODY_OFFSET, pending.FileBlock.Bytes + WEATHER_BODY_OFFSET,
                     WEATHER_BODY_SIZE);
-        // The module replaces the weather of the source the body names.
-        std::memcpy(after.Bytes + OFS_ICAO, pending.Target, 4);
+        // The module replaces the weather of the source the body names; the file's station
+        // and place are not the target's.
+        KeepStationPlace(before, after);
         Compose(label, sizeof label, "Open %s", pending.FileName);
     } else {
         MetarApply(pending.Report, &after);
@@ -173,6 +237,11 @@ void WatchTarget() {
     // The user asked for another source meanwhile: the apply is dropped.
     if (!TargetStillAsked(pending)) {
         pending.Phase = PENDING_NONE;
+        return;
+    }
+    if (!ConnectionHolds(pending.Connection)) {
+        pending.Phase = PENDING_NONE;
+        TellNotWritten(PendingWhat(pending));
         return;
     }
     if (TargetShown(pending)) {
@@ -190,7 +259,7 @@ void WatchTarget() {
     char station[5];
     StationText(pending.Target, station);
     char message[MESSAGE_SIZE];
-    const char* what = pending.Kind == PENDING_FILE ? pending.FileName : "the report";
+    const char* what = PendingWhat(pending);
     if (Refresh.ShownMode == MODE_NO_WEATHER)
         Compose(message, sizeof message,
                 "the simulator has no weather for the station %s (it does not know it): the weather of %s "
@@ -236,18 +305,13 @@ void SuggestedFileName(const WeatherFileSource& source, char* out, size_t outSiz
     }
 }
 
-void SaveWeatherCommand() {
-    WeatherFileSource source;
-    if (Shell.Busy || !WeatherFileSourceFor(Refresh.ShownMode, Exchange.Request, source)) return;
-    // The block shown when the command came is the one saved: no refresh runs meanwhile.
-    Shell.Busy = true;
+// The file dialog and the write; a message for the user when a chosen file was not saved.
+void SaveShownWeather(const WeatherFileSource& source, bool& chosen, bool& saved,
+                      char (&message)[MESSAGE_SIZE]) {
     char folder[FILE_PATH_CAPACITY], name[32], path[FILE_PATH_CAPACITY];
     LoadFolder(folder, sizeof folder);
     SuggestedFileName(source, name, sizeof name);
-    const bool chosen =
-        PlatformChooseSaveFile(Shell.MainWindow, "Save Weather As", folder, name, path, sizeof path);
-    char message[MESSAGE_SIZE] = {};
-    bool saved = false;
+    chosen = PlatformChooseSaveFile(Shell.MainWindow, "Save Weather As", folder, name, path, sizeof path);
     if (chosen) {
         SaveFolderOf(path);
         size_t length = 0;
@@ -260,18 +324,31 @@ void SaveWeatherCommand() {
         else
             saved = true;
     }
-    Shell.Busy = false;
+}
+
+void SaveWeatherCommand() {
+    WeatherFileSource source;
+    if (Shell.Busy || !WeatherFileSourceFor(Refresh.ShownMode, Exchange.Request, source)) return;
+    // The block shown when the command came is the one saved: no refresh runs meanwhile.
+    bool chosen = false, saved = false;
+    char message[MESSAGE_SIZE] = {};
+    {
+        const BusySpell busy;
+        SaveShownWeather(source, chosen, saved, message);
+    }
     if (chosen && !saved) ShowProblem(message);
     EnterList(LIST_CURRENT);
 }
 
 void OpenWeatherCommand() {
     if (Shell.Busy) return;
-    Shell.Busy = true;
     char folder[FILE_PATH_CAPACITY], path[FILE_PATH_CAPACITY];
-    LoadFolder(folder, sizeof folder);
-    const bool chosen = PlatformChooseOpenFile(Shell.MainWindow, "Open Weather", folder, path, sizeof path);
-    Shell.Busy = false;
+    bool chosen = false;
+    {
+        const BusySpell busy;
+        LoadFolder(folder, sizeof folder);
+        chosen = PlatformChooseOpenFile(Shell.MainWindow, "Open Weather", folder, path, sizeof path);
+    }
     if (!chosen) {
         EnterList(LIST_CURRENT);
         return;
@@ -282,12 +359,28 @@ void OpenWeatherCommand() {
 
 void UndoCommand(bool redo) {
     if (Shell.Busy || !ShownWeatherEditable()) return;
+    ForgetOtherSimulatorsSteps();
     const UndoSourceKey source = ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
     const UndoStep* step = redo ? RedoNext(Keep.History, source) : UndoNext(Keep.History, source);
-    if (step == nullptr) return;
+    if (step == nullptr) {
+        UpdateKeepMenu();
+        return;
+    }
     const WeatherBlock before = Exchange.CurrentBlock;
-    WeatherBlock after = before;
-    std::memcpy(after.Bytes + WEATHER_BODY_OFFSET, redo ? step->After : step->Before, WEATHER_BODY_SIZE);
+    WeatherBlock after;
+    if (!UndoStepApply(*step, redo, before, after)) {
+        char station[5], message[MESSAGE_SIZE];
+        StationText(Exchange.Request.Bytes + SRQ_ICAO, station);
+        const char* verb = redo ? "Redo" : "Undo";
+        if (source.Kind == UNDO_SOURCE_STATION)
+            Compose(message, sizeof message, "The weather at %s has changed since; %s would overwrite it",
+                    station, verb);
+        else
+            Compose(message, sizeof message, "The %s weather has changed since; %s would overwrite it",
+                    source.Kind == UNDO_SOURCE_GLOBAL ? "global" : "shown", verb);
+        ShowProblem(message);
+        return;
+    }
     // Undo is a write-back as any other; the history moves only when the module took it.
     if (WriteBack(before, after, source, nullptr)) {
         if (redo)
@@ -331,11 +424,20 @@ void SetMetarCommand() {
     session = MetarSession{};
     session.ShownEditable = ShownWeatherEditable();
     ShownSourceName(session.ShownName, sizeof session.ShownName);
-    Shell.Busy = true;
-    const int result = PlatformRunTextDialog(METAR_TEMPLATE, Shell.MainWindow, MetarDialogHooks, &session);
-    Shell.Busy = false;
+    const ConnectionMark connection = MarkConnection();
+    const UndoSourceKey shownSource =
+        ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
+    int result = PLATFORM_DIALOG_CANCEL;
+    {
+        const BusySpell busy;
+        result = PlatformRunTextDialog(METAR_TEMPLATE, Shell.MainWindow, MetarDialogHooks, &session);
+    }
     if (result != PLATFORM_DIALOG_OK || !session.Decoded) {
         EnterList(LIST_CURRENT);
+        return;
+    }
+    if (!ConnectionHolds(connection)) {
+        TellNotWritten("the report");
         return;
     }
     uint8_t named[4] = {};
@@ -344,12 +446,17 @@ void SetMetarCommand() {
     const bool namedIsShown = namesStation && Refresh.ShownMode == MODE_STATION &&
                               std::memcmp(Exchange.Request.Bytes + SRQ_ICAO, named, 4) == 0;
     if (session.ToShown || namedIsShown) {
-        if (!ShownWeatherEditable()) return;
+        const UndoSourceKey source =
+            ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
+        // The source shown when the dialog opened is the one the user meant.
+        if (!ShownWeatherEditable() || !SameUndoSource(source, shownSource)) {
+            TellNotWritten("the report");
+            return;
+        }
         const WeatherBlock before = Exchange.CurrentBlock;
         WeatherBlock after = before;
         MetarApply(session.Report, &after);
-        WriteBack(before, after, ShownSourceKey(Refresh.ShownMode, Exchange.Request, before),
-                  "Set from METAR");
+        WriteBack(before, after, source, "Set from METAR");
         return;
     }
     if (!namesStation) return;
@@ -357,6 +464,7 @@ void SetMetarCommand() {
     pending = PendingApply{};
     pending.Kind = PENDING_METAR;
     pending.Report = session.Report;
+    pending.Connection = connection;
     std::memcpy(pending.Target, named, 4);
     RequestTarget(pending.Target);
 }
@@ -377,6 +485,7 @@ void SetItemText(uint32_t id, const char* text, char* shown, size_t shownSize) {
 
 void ResetKeepState() {
     UndoHistoryClear(Keep.History);
+    Keep.HistorySimulator = 0;
     Keep.Pending = PendingApply{};
     Keep.Menu = KeepMenuState{};
 }
@@ -397,7 +506,8 @@ UndoSourceKey ShownSourceKey(WeatherMode mode, const StationRequest& request, co
             key.LongitudeBits = LoadU64(request.Bytes + SRQ_LONGITUDE);
             break;
         case MODE_AIRCRAFT:
-            if (IcaoIsGlob(block.Bytes + OFS_ICAO)) key.Kind = UNDO_SOURCE_AIRCRAFT_GLOBAL;
+            // The global weather in force at the aircraft is the global weather: one history.
+            if (IcaoIsGlob(block.Bytes + OFS_ICAO)) key.Kind = UNDO_SOURCE_GLOBAL;
             break;
         default:
             break;
@@ -420,6 +530,7 @@ void EditStepLabel(ListKind list, EditAction action, char* out, size_t outSize) 
 void RecordEditStep(ListKind list, EditAction action, const WeatherBlock& before, const WeatherBlock& after) {
     char label[UNDO_LABEL_SIZE];
     EditStepLabel(list, action, label, sizeof label);
+    ForgetOtherSimulatorsSteps();
     UndoRecord(Keep.History, ShownSourceKey(Refresh.ShownMode, Exchange.Request, before), label, before,
                after);
     UpdateKeepMenu();
@@ -465,6 +576,7 @@ void OpenWeatherPath(const char* path) {
 }
 
 void KeepRefreshed() {
+    ForgetOtherSimulatorsSteps();
     switch (Keep.Pending.Phase) {
         case PENDING_CONNECTION:
             // Not inside the refresh: the confirmation is a dialog of its own.

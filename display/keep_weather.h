@@ -15,6 +15,7 @@
 
 #include "editing/undo_history.h"
 #include "platform/files.h"
+#include "platform/kernel.h"
 #include "weather/exchange.h"
 #include "weather/list_kind.h"
 #include "weather/metar.h"
@@ -35,6 +36,12 @@ enum PendingPhase : int32_t {
 
 enum PendingKind : int32_t { PENDING_FILE = 0, PENDING_METAR = 1 };
 
+// The connection a write began on, before a dialog's loop: the write goes to it or nowhere.
+struct ConnectionMark {
+    WindowHandle Simulator = 0;
+    uint32_t Openings = 0;  // Link.Openings
+};
+
 // Weather on its way to a target source.
 struct PendingApply {
     PendingPhase Phase = PENDING_NONE;
@@ -45,6 +52,7 @@ struct PendingApply {
     uint8_t Target[4] = {};
     char FileName[KEEP_FILE_NAME_SIZE] = {};  // the file's name without its folder
     int32_t Refreshes = 0;                    // refreshes since the target was asked for
+    ConnectionMark Connection;                // taken before the user's dialog
 };
 
 // What the Edit and File items showed last, so that a refresh sets only what changed.
@@ -59,6 +67,7 @@ struct KeepMenuState {
 // The history is large: the state is reset in place (ResetKeepState), never copied.
 struct KeepState {
     UndoHistory History;
+    WindowHandle HistorySimulator = 0;  // the simulator window the history's steps were written to
     PendingApply Pending;
     KeepMenuState Menu;
 };

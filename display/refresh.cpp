@@ -98,10 +98,9 @@ static void TellListener() {
     if (Refresh.Listener.Refreshed != nullptr) Refresh.Listener.Refreshed(Refresh.Listener.Context);
 }
 
-int RefreshWeather() {
-    const ListKind rememberedList = Shell.CurrentList;
-    if (Shell.Busy) return 0;
-    Shell.Busy = true;
+// The exchange and the lists, under Busy; 1 when the lists were rebuilt.
+static int RefreshUnderBusy() {
+    const BusySpell busy;
     if (!Shell.CommandsEnabled) {
         EnableWeatherCommands(Shell.MainWindow, true);
         Shell.CommandsEnabled = true;
@@ -117,11 +116,8 @@ int RefreshWeather() {
     UpdateTitle();
     // After a not-connected rebuild the lists hold only row 0: the first connected
     // refresh rebuilds them whatever the stamp says.
-    if (connected && !Refresh.ListsShowNotConnected && Refresh.LastStamp != 0 && Refresh.LastStamp == stamp) {
-        Shell.Busy = false;
-        TellListener();
+    if (connected && !Refresh.ListsShowNotConnected && Refresh.LastStamp != 0 && Refresh.LastStamp == stamp)
         return 0;
-    }
 
     for (int32_t k = 0; k < LIST_COUNT; k++) {
         const ListKind kind = static_cast<ListKind>(k);
@@ -132,8 +128,16 @@ int RefreshWeather() {
     Refresh.LastStamp = stamp;
     std::memcpy(Refresh.PreviousRunwayCodes, Exchange.Runways.Bytes + RWY_DEPARTURE, RUNWAY_CODES_SIZE);
     Refresh.ListsShowNotConnected = !connected;
+    return 1;
+}
 
-    Shell.Busy = false;
+int RefreshWeather() {
+    const ListKind rememberedList = Shell.CurrentList;
+    if (Shell.Busy) return 0;
+    if (RefreshUnderBusy() == 0) {
+        TellListener();
+        return 0;
+    }
     Shell.CurrentList = rememberedList;
     // While an error box is up the focus stays in it: focusing a list would bring the main
     // window over the box.

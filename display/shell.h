@@ -25,6 +25,19 @@ struct ShellState {
 };
 extern ShellState Shell;
 
+// Holds Busy for one scope and then gives back what it was: no path can leave it set, and
+// a spell inside another (a command run from a dialog's loop) does not clear it early.
+class BusySpell {
+public:
+    BusySpell() : Was(Shell.Busy) { Shell.Busy = true; }
+    ~BusySpell() { Shell.Busy = Was; }
+    BusySpell(const BusySpell&) = delete;
+    BusySpell& operator=(const BusySpell&) = delete;
+
+private:
+    bool Was;
+};
+
 // Start-up: records the base title length (before the window is created).
 void RecordBaseTitle();
 

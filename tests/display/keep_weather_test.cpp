@@ -120,6 +120,7 @@ TEST_F(KeepTest, AnOpenedFileGoesToTheStationChosenAfterItsWeatherWasReadAndUndo
     EXPECT_TRUE(Bodies.empty());
     EXPECT_EQ(Keep.Pending.Phase, PENDING_TARGET);
 
+    const WeatherBlock target = *SourceForIcao(reinterpret_cast<const uint8_t*>("LSZH"));
     Tick();
     ASSERT_EQ(Bodies.size(), 1u);
     WeatherBlock file{};
@@ -127,9 +128,15 @@ TEST_F(KeepTest, AnOpenedFileGoesToTheStationChosenAfterItsWeatherWasReadAndUndo
     static WeatherFileReport report;
     const std::string text = FakeFiles.Files[FILE_PATH];
     ASSERT_TRUE(ReadWeatherFile(text.data(), text.size(), file, source, report));
-    std::memcpy(file.Bytes + OFS_ICAO, "LSZH", 4);
+    KeepStationPlace(target, file);
     EXPECT_EQ(std::memcmp(Bodies[0].data(), file.Bytes + WEATHER_BODY_OFFSET, WEATHER_BODY_SIZE), 0)
-        << "the file's body, naming the target";
+        << "the file's weather at the target's own identifier, position and elevation";
+    const WeatherBlock& written = *SourceForIcao(reinterpret_cast<const uint8_t*>("LSZH"));
+    EXPECT_EQ(BlockLatitude(written), BlockLatitude(target));
+    EXPECT_EQ(BlockLongitude(written), BlockLongitude(target));
+    EXPECT_EQ(BlockElevation(written), BlockElevation(target));
+    EXPECT_NE(BlockElevation(written),
+              BlockElevation(*SourceForIcao(reinterpret_cast<const uint8_t*>("EGLL"))));
     EXPECT_EQ(ModelDay("LSZH"), 27);
     EXPECT_EQ(MenuText(IDM_UNDO), "&Undo Open fog-egll.nwx\tCtrl+Z");
     EXPECT_TRUE(MenuEnabled(IDM_UNDO));
@@ -369,6 +376,215 @@ TEST_F(KeepTest, MetarBothWays) {
     EXPECT_FALSE(FakeFiles.TextDialogs.back().Accepted);
     EXPECT_FALSE(FakeFiles.TextDialogs.back().ClosingEnabled.at(1));
     EXPECT_EQ(Bodies.size(), 2u);
+}
+
+// Weather that began its way before a dialog's loop goes nowhere when the simulator was
+// connected anew meanwhile: a restarted simulator (a new window) or the same one's link
+// dropped and opened again. The block in memory is the old link's.
+enum LinkEvent { SIMULATOR_RESTARTED, LINK_REOPENED };
+enum KeepPath { METAR_TO_SHOWN, METAR_TO_NAMED, OPEN_FILE };
+struct AcrossCase {
+    const char* Name;
+    KeepPath Path;
+    LinkEvent Event;
+};
+
+class KeepAcrossLinkChangeTest : public KeepTest, public ::testing::WithParamInterface<AcrossCase> {
+protected:
+    ModuleSpace Restarted = {};
+    std::vector<std::vector<uint8_t>> RestartedBodies;
+
+    static void OnRestartedWrite(ModuleSpace& space, uint32_t offset, uint32_t size, void* context) {
+        if (offset == AREA_WEATHER_BODY)
+            static_cast<KeepAcrossLinkChangeTest*>(context)->RestartedBodies.emplace_back(
+                space.Bytes + offset, space.Bytes + offset + size);
+    }
+    static void ChangeLink(FakeFilesState& files, void* context) {
+        auto* self = static_cast<KeepAcrossLinkChangeTest*>(context);
+        files.Texts[IDC_METAR_REPORT] = self->GetParam().Path == METAR_TO_NAMED
+                                            ? "EGLL 151050Z 24008KT 9999 FEW030 18/09 Q1019"
+                                            : "KSEA 151053Z 16012KT 4000 -RA BKN008 12/10 Q1002";
+        if (self->GetParam().Path == METAR_TO_SHOWN)
+            FakeCheckRadio(IDC_METAR_TO_SHOWN, {IDC_METAR_TO_NAMED, IDC_METAR_TO_SHOWN});
+        if (self->GetParam().Event == SIMULATOR_RESTARTED) {
+            self->Restarted = self->Space;
+            FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, RESTARTED_SIMULATOR);
+            AttachInProcessModule(RESTARTED_SIMULATOR, &self->Restarted, OnRestartedWrite, self);
+            SupervisionTick(TIMER_AUTOREFRESH);
+        } else {
+            DisconnectCommand();
+            SupervisionTick(TIMER_POSTED_TICK);
+            ConnectCommand();
+            SupervisionTick(TIMER_POSTED_TICK);
+        }
+    }
+};
+
+TEST_P(KeepAcrossLinkChangeTest, WritesNothingAndSaysSo) {
+    const AcrossCase& c = GetParam();
+    ShowStation("EGLL");
+    FakeFiles.Result = PLATFORM_DIALOG_OK;
+    FakeFiles.Typing = ChangeLink;
+    FakeFiles.TypingContext = this;
+    if (c.Path == OPEN_FILE) {
+        FakeFiles.Files[FILE_PATH] = FileOf("EGLL", 27);
+        OpenWeatherPath(FILE_PATH);
+    } else {
+        MainWindowCommand(IDM_SET_METAR);
+    }
+    ASSERT_EQ(FakeFiles.TextDialogs.size(), 1u);
+    for (int i = 0; i < PENDING_REFRESH_LIMIT + 1; i++) Tick();
+    EXPECT_TRUE(Bodies.empty());
+    EXPECT_TRUE(RestartedBodies.empty());
+    EXPECT_EQ(Keep.Pending.Phase, PENDING_NONE);
+    EXPECT_NE(LastError().find("the connection to the simulator changed meanwhile"), std::string::npos)
+        << LastError();
+    EXPECT_FALSE(Shell.Busy);
+}
+
+const AcrossCase ACROSS_CASES[] = {
+    {"MetarToShownRestarted", METAR_TO_SHOWN, SIMULATOR_RESTARTED},
+    {"MetarToShownReopened", METAR_TO_SHOWN, LINK_REOPENED},
+    {"MetarToNamedRestarted", METAR_TO_NAMED, SIMULATOR_RESTARTED},
+    {"OpenFileRestarted", OPEN_FILE, SIMULATOR_RESTARTED},
+    {"OpenFileReopened", OPEN_FILE, LINK_REOPENED},
+};
+INSTANTIATE_TEST_SUITE_P(Keep, KeepAcrossLinkChangeTest, ::testing::ValuesIn(ACROSS_CASES),
+                         [](const ::testing::TestParamInfo<AcrossCase>& info) { return info.param.Name; });
+
+// Undo gives back only what its step changed: a change made since elsewhere stays, one made
+// since in the same field stops it with a word; Redo likewise.
+TEST_F(KeepTest, UndoGivesBackOnlyItsOwnChangeAndRefusesOverAChangedField) {
+    ShowStation("EGLL");
+    const int16_t original = ModelDay("EGLL");
+    FakeFiles.Files[FILE_PATH] = FileOf("EGLL", 27);
+    ConfirmWith(nullptr);
+    OpenWeatherPath(FILE_PATH);
+    Tick();
+    ASSERT_EQ(ModelDay("EGLL"), 27);
+    WeatherBlock& egll = *SourceForIcao(reinterpret_cast<const uint8_t*>("EGLL"));
+
+    // Another program changes the surface wind meanwhile: Undo keeps it.
+    StoreU16(WindAt(egll, 0) + WND_SPEED, 44);
+    ModelPublish(Space);
+    Refresh.LastStamp = 0;
+    Tick();
+    MainWindowCommand(IDM_UNDO);
+    EXPECT_EQ(ModelDay("EGLL"), original);
+    EXPECT_EQ(LoadU16(WindAt(egll, 0) + WND_SPEED), 44) << "the change made since stays";
+
+    // Redo over a temperature changed since: refused, told, nothing written.
+    StoreI16(TemperatureAt(egll, 0) + TMP_DAY, 3);
+    ModelPublish(Space);
+    Refresh.LastStamp = 0;
+    Tick();
+    const size_t bodies = Bodies.size();
+    MainWindowCommand(IDM_REDO);
+    EXPECT_EQ(Bodies.size(), bodies);
+    EXPECT_EQ(ModelDay("EGLL"), 3);
+    EXPECT_EQ(LastError(), "Error: The weather at EGLL has changed since; Redo would overwrite it");
+    EXPECT_TRUE(MenuEnabled(IDM_REDO)) << "the step stays for when the field holds its value again";
+}
+
+TEST_F(KeepTest, TheGlobalWeatherHasOneHistoryAndARestartedSimulatorNone) {
+    // A report written to the aircraft while the global weather is in force there ...
+    static std::string report;
+    report = "KSEA 151053Z 16012KT 4000 -RA BKN008 OVC020 12/10 Q1002";
+    FakeFiles.Result = PLATFORM_DIALOG_OK;
+    FakeFiles.Typing = [](FakeFilesState& files, void*) {
+        files.Texts[IDC_METAR_REPORT] = report;
+        FakeCheckRadio(IDC_METAR_TO_SHOWN, {IDC_METAR_TO_NAMED, IDC_METAR_TO_SHOWN});
+    };
+    MainWindowCommand(IDM_SET_METAR);
+    ASSERT_EQ(Bodies.size(), 1u);
+    // ... is a step of the global weather shown as Global.
+    std::memset(Exchange.Request.Bytes, 0, sizeof Exchange.Request.Bytes);
+    std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, "GLOB", 4);
+    Refresh.CurrentMode = MODE_GLOBAL;
+    Refresh.LastStamp = 0;
+    QueueStationRequest(Exchange.Request);
+    LinkProcess();
+    Tick();
+    ASSERT_EQ(Refresh.ShownMode, MODE_GLOBAL);
+    EXPECT_EQ(MenuText(IDM_UNDO), "&Undo Set from METAR\tCtrl+Z");
+
+    // The simulator started anew: its weather is not the one the step was written to.
+    StopSimulator();
+    Tick();
+    static ModuleSpace restarted;
+    restarted = Space;
+    FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, RESTARTED_SIMULATOR);
+    AttachInProcessModule(RESTARTED_SIMULATOR, &restarted, OnWrite, this);
+    Tick();
+    Tick();
+    ASSERT_EQ(Refresh.ShownMode, MODE_GLOBAL);
+    EXPECT_FALSE(MenuEnabled(IDM_UNDO));
+    MainWindowCommand(IDM_UNDO);
+    EXPECT_EQ(Bodies.size(), 1u);
+}
+
+// The write of an opened file whose post a dialog's loop ran (Busy) is not lost: it runs
+// once the busy spell is over.
+TEST_F(KeepTest, AWritePostedIntoABusySpellRunsAfterIt) {
+    ShowStation("EGLL");
+    FakeFiles.Files[FILE_PATH] = FileOf("EGLL", 27);
+    ConfirmWith(nullptr);
+    OpenWeatherPath(FILE_PATH);
+    SupervisionTick(TIMER_AUTOREFRESH);  // EGLL read; the write is posted
+    ASSERT_EQ(FakeFiles.PostedCommands.size(), 1u);
+    {
+        const BusySpell dialog;  // an edit dialog's loop runs the post
+        MainWindowCommand(FakeFiles.PostedCommands.at(0));
+        EXPECT_TRUE(Shell.Busy);
+    }
+    FakeFiles.PostedCommands.clear();
+    EXPECT_TRUE(Bodies.empty());
+    Tick();
+    Tick();
+    ASSERT_EQ(Bodies.size(), 1u);
+    EXPECT_EQ(ModelDay("EGLL"), 27);
+}
+
+// Busy is held while each dialog of keeping weather is up, and free after it on every path.
+TEST_F(KeepTest, BusyHoldsWhileADialogIsUpAndIsFreeAfterIt) {
+    static bool busyInDialog;
+    ShowStation("EGLL");
+    FakeFiles.Files[FILE_PATH] = FileOf("EGLL", 27);
+    struct Case {
+        const char* Name;
+        uint32_t Command;  // 0: open the file
+        int Result;
+    };
+    const Case cases[] = {
+        {"Set from METAR, cancelled", IDM_SET_METAR, PLATFORM_DIALOG_CANCEL},
+        {"Set from METAR, OK", IDM_SET_METAR, PLATFORM_DIALOG_OK},
+        {"Open's question, cancelled", 0, PLATFORM_DIALOG_CANCEL},
+        {"Open's question, OK", 0, PLATFORM_DIALOG_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        busyInDialog = false;
+        FakeFiles.Result = c.Result;
+        FakeFiles.Typing = [](FakeFilesState& files, void*) {
+            busyInDialog = Shell.Busy;
+            files.Texts[IDC_METAR_REPORT] = "EGLL 151050Z 24008KT 9999 FEW030 18/09 Q1019";
+        };
+        if (c.Command != 0)
+            MainWindowCommand(c.Command);
+        else
+            OpenWeatherPath(FILE_PATH);
+        EXPECT_TRUE(busyInDialog);
+        EXPECT_FALSE(Shell.Busy);
+        Tick();
+        EXPECT_FALSE(Shell.Busy);
+    }
+    for (const bool chosen : {false, true}) {
+        FakeFiles.ChosenPath = chosen ? "C:\\Weather\\egll.nwx" : "";
+        MainWindowCommand(IDM_SAVE_WEATHER);
+        EXPECT_FALSE(Shell.Busy);
+        MainWindowCommand(IDM_OPEN_WEATHER);
+        EXPECT_FALSE(Shell.Busy);
+    }
 }
 
 }  // namespace
