@@ -62,42 +62,113 @@ std::string OurClouds(const WeatherBlock& b) {
     return text.empty() ? "none" : text;
 }
 
-// Weather groups as the service writes them: one group per phenomenon, each with the
-// group's intensity and descriptors ("-TSRADZ" is "-TSRA -TSDZ"), in sorted order.
-std::string CanonicalWeather(const MetarReport& r) {
-    std::vector<std::string> groups;
-    for (int32_t i = 0; i < r.WeatherCount; ++i) {
-        MetarWeather w = r.Weather[i];
-        const int count = w.PhenomenonCount;
-        for (int p = 0; p < (count > 0 ? count : 1); ++p) {
-            MetarWeather one = w;
-            one.PhenomenonCount = count > 0 ? 1 : 0;
-            if (count > 0) one.Phenomena[0] = w.Phenomena[p];
-            char group[32];
-            MetarWeatherText(one, group, sizeof group);
-            groups.push_back(group);
-        }
-    }
-    std::sort(groups.begin(), groups.end());
-    std::string text;
-    for (const std::string& g : groups) text += (text.empty() ? "" : " ") + g;
-    return text;
-}
-MetarReport ReadWeatherText(const std::string& weather) {
-    MetarReport r;
-    const std::string text = "ZZZZ " + weather;
-    MetarDecode(text.data(), text.size(), &r);
-    return r;
+// Weather codes by their two letters, for the service's text and for our record alike.
+const char DESCRIPTOR_CODES[8][3] = {"MI", "PR", "BC", "DR", "BL", "SH", "TS", "FZ"};  // bit order
+const char PHENOMENON_CODES[][3] = {"DZ", "RA", "SN", "SG", "IC", "PL", "GR", "GS", "UP", "BR", "FG",
+                                    "FU", "VA", "DU", "SA", "HZ", "PY", "PO", "SQ", "FC", "SS", "DS"};
+static_assert(sizeof PHENOMENON_CODES / sizeof PHENOMENON_CODES[0] == METAR_WX_COUNT,
+              "one code for each phenomenon, in the enum's order");
+const char* const PRECIPITATION_CODES[] = {"DZ", "RA", "SN", "SG", "IC", "PL", "GR", "GS", "UP"};
+
+int CodeIndex(const char (*codes)[3], int count, const std::string& two) {
+    for (int i = 0; i < count; ++i)
+        if (two == codes[i]) return i;
+    return -1;
 }
 
-bool IsPrecipitationCode(uint8_t code) { return code <= METAR_WX_UP; }
+// One phenomenon of a weather group with the group's intensity, VC and descriptors.
+struct WeatherEntry {
+    std::string Text;    // e.g. "-TSRA", "VCSH"; a group that is not weather as written
+    char Intensity = 0;  // '-', '+' or 0
+    bool Vicinity = false;
+    std::string Phenomenon;  // "" for a group of descriptors only
+};
+
+std::string EntryPrefix(char intensity, bool vicinity, unsigned descriptors) {
+    std::string text;
+    if (intensity != 0) text += intensity;
+    if (vicinity) text += "VC";
+    for (int bit = 0; bit < 8; ++bit)
+        if (descriptors & (1u << bit)) text += DESCRIPTOR_CODES[bit];
+    return text;
+}
+
+// The service's groups, in its order, each split into its phenomena.
+std::vector<WeatherEntry> ParseServiceWeather(const std::string& wxString) {
+    std::vector<WeatherEntry> entries;
+    std::istringstream groups(wxString);
+    std::string group;
+    while (groups >> group) {
+        WeatherEntry entry;
+        size_t at = 0;
+        if (group[0] == '-' || group[0] == '+') entry.Intensity = group[at++];
+        if (group.compare(at, 2, "VC") == 0) {
+            entry.Vicinity = true;
+            at += 2;
+        }
+        unsigned descriptors = 0;
+        std::vector<std::string> phenomena;
+        bool weather = true;
+        for (; at + 2 <= group.size() && weather; at += 2) {
+            const std::string two = group.substr(at, 2);
+            const int descriptor = CodeIndex(DESCRIPTOR_CODES, 8, two);
+            if (descriptor >= 0) {
+                descriptors |= 1u << descriptor;
+            } else if (CodeIndex(PHENOMENON_CODES, METAR_WX_COUNT, two) >= 0) {
+                phenomena.push_back(two);
+            } else {
+                weather = false;
+            }
+        }
+        if (!weather || at != group.size()) {
+            entry = WeatherEntry{};
+            entry.Text = group;
+            entries.push_back(entry);
+            continue;
+        }
+        const std::string prefix = EntryPrefix(entry.Intensity, entry.Vicinity, descriptors);
+        if (phenomena.empty()) {
+            entry.Text = prefix;
+            entries.push_back(entry);
+        }
+        for (const std::string& phenomenon : phenomena) {
+            entry.Text = prefix + phenomenon;
+            entry.Phenomenon = phenomenon;
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+std::string SortedJoined(std::vector<std::string> texts) {
+    if (texts.empty()) return "none";
+    std::sort(texts.begin(), texts.end());
+    std::string joined;
+    for (const std::string& t : texts) joined += (joined.empty() ? "" : " ") + t;
+    return joined;
+}
+
+std::string PrecipitationText(int type, int rate, int layers) {
+    if (layers == 0) return "none";
+    std::string text = type == 1 ? "rain" : (type == 2 ? "snow" : "type " + std::to_string(type));
+    text += " rate " + std::to_string(rate);
+    if (layers > 1) text += " on " + std::to_string(layers) + " layers";
+    return text;
+}
+
+std::string TrimmedRight(const std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) --end;
+    return text.substr(0, end);
+}
 
 }  // namespace
 
-#ifndef NIMBREL_METAR_CORPUS_FILE
-#error "tools/metar_corpus/CMakeLists.txt defines where the corpus is"
+#if !defined(NIMBREL_METAR_CORPUS_FILE) || !defined(NIMBREL_METAR_KNOWN_DIFFERENCES_FILE)
+#error "tools/metar_corpus/CMakeLists.txt defines where the corpus and its known differences are"
 #endif
 std::string CorpusDefaultPath() { return NIMBREL_METAR_CORPUS_FILE; }
+std::string KnownDifferencesDefaultPath() { return NIMBREL_METAR_KNOWN_DIFFERENCES_FILE; }
 
 bool LoadCorpus(const std::string& path, std::vector<CorpusRow>* rows) {
     std::ifstream file(path);
@@ -294,28 +365,15 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
         }
         case FIELD_WEATHER:
             c.Given = !row.Weather.empty();
-            c.Ours = CanonicalWeather(ours.Report);
-            c.Theirs = CanonicalWeather(ReadWeatherText(row.Weather));
-            c.Agrees = c.Ours == c.Theirs;
+            c.Ours = OurWeatherCanonical(ours.Report);
+            c.Agrees = c.Ours == ServiceWeatherCanonical(row.Weather);
             c.Theirs = row.Weather;
             break;
         case FIELD_PRECIPITATION: {
-            // The service's first precipitation at the station, on the layer it falls
-            // from: given where the service also lists a cloud layer with a base.
-            const MetarReport service = ReadWeatherText(row.Weather);
+            // Given where the service also lists a cloud layer with a base to fall from.
             int expectedType = 0, expectedRate = 0;
-            for (int32_t i = 0; i < service.WeatherCount && expectedType == 0; ++i) {
-                const MetarWeather& w = service.Weather[i];
-                if (w.Vicinity) continue;
-                for (int p = 0; p < w.PhenomenonCount && expectedType == 0; ++p) {
-                    const uint8_t code = w.Phenomena[p];
-                    if (!IsPrecipitationCode(code)) continue;
-                    expectedType =
-                        (code == METAR_WX_DZ || code == METAR_WX_RA || code == METAR_WX_UP) ? 1 : 2;
-                    expectedRate = w.Intensity < 0 ? 1 : (w.Intensity > 0 ? 5 : 3);
-                }
-            }
-            c.Given = expectedType != 0 && !row.CloudBase[0].empty();
+            c.Given =
+                ServicePrecipitation(row.Weather, &expectedType, &expectedRate) && !row.CloudBase[0].empty();
             int layers = 0, type = 0, rate = 0;
             for (int32_t k = 0; k < BlockCloudCount(b); ++k) {
                 const CloudLayer layer = LoadCloudLayer(CloudAt(b, k));
@@ -325,14 +383,102 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
                 rate = layer.PrecipRate;
             }
             c.Agrees = layers == 1 && type == expectedType && rate == expectedRate;
-            c.Ours = layers == 0 ? "none" : std::to_string(type) + " rate " + std::to_string(rate);
-            c.Theirs = std::to_string(expectedType) + " rate " + std::to_string(expectedRate);
+            c.Ours = PrecipitationText(type, rate, layers);
+            c.Theirs = PrecipitationText(expectedType, expectedRate, expectedType != 0 ? 1 : 0);
             break;
         }
         default:
             break;
     }
     return c;
+}
+
+std::string ServiceWeatherCanonical(const std::string& wxString) {
+    std::vector<std::string> texts;
+    for (const WeatherEntry& entry : ParseServiceWeather(wxString)) texts.push_back(entry.Text);
+    return SortedJoined(texts);
+}
+
+std::string OurWeatherCanonical(const MetarReport& report) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < report.WeatherCount && i < METAR_MAX_WEATHER; ++i) {
+        const MetarWeather& w = report.Weather[i];
+        const char intensity = w.Intensity < 0 ? '-' : (w.Intensity > 0 ? '+' : 0);
+        const std::string prefix = EntryPrefix(intensity, w.Vicinity != 0, w.Descriptors);
+        if (w.PhenomenonCount == 0) texts.push_back(prefix);
+        for (int p = 0; p < w.PhenomenonCount && p < METAR_MAX_PHENOMENA; ++p) {
+            const uint8_t code = w.Phenomena[p];
+            texts.push_back(prefix + (code < METAR_WX_COUNT ? PHENOMENON_CODES[code] : "??"));
+        }
+    }
+    return SortedJoined(texts);
+}
+
+bool ServicePrecipitation(const std::string& wxString, int* type, int* rate) {
+    *type = 0;
+    *rate = 0;
+    for (const WeatherEntry& entry : ParseServiceWeather(wxString)) {
+        if (entry.Vicinity) continue;
+        for (const char* code : PRECIPITATION_CODES) {
+            if (entry.Phenomenon != code) continue;
+            const bool rain =
+                entry.Phenomenon == "DZ" || entry.Phenomenon == "RA" || entry.Phenomenon == "UP";
+            *type = rain ? 1 : 2;
+            *rate = entry.Intensity == '-' ? 1 : (entry.Intensity == '+' ? 5 : 3);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TrimmedReport(const std::string& raw) { return TrimmedRight(raw); }
+
+bool LoadKnownDifferences(const std::string& path, std::vector<KnownDifference>* entries,
+                          std::string* error) {
+    std::ifstream file(path);
+    if (!file) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    static const char* const KEYS[5] = {"report: ", "field: ", "ours: ", "service: ", "why: "};
+    KnownDifference entry;
+    int keysRead = 0, lineNumber = 0;
+    auto fail = [&](int line, const std::string& what) {
+        *error = path + ":" + std::to_string(line) + ": " + what;
+        return false;
+    };
+    // An entry ends at a blank line or at the end of the file.
+    auto finish = [&]() {
+        if (keysRead == 0) return true;
+        if (keysRead != 5)
+            return fail(lineNumber, "entry incomplete: '" + std::string(KEYS[keysRead]) + "' missing");
+        bool known = false;
+        for (int f = 0; f < CORPUS_FIELD_COUNT; ++f) known = known || entry.Field == CorpusFieldName(f);
+        if (!known) return fail(entry.Line + 1, "no field is named '" + entry.Field + "'");
+        entries->push_back(entry);
+        entry = KnownDifference{};
+        keysRead = 0;
+        return true;
+    };
+    std::string line;
+    while (std::getline(file, line)) {
+        ++lineNumber;
+        const std::string text = TrimmedRight(line);
+        if (!text.empty() && text[0] == '#') continue;
+        if (text.empty()) {
+            if (!finish()) return false;
+            continue;
+        }
+        if (keysRead == 5) return fail(lineNumber, "a sixth line; entries are separated by a blank line");
+        const std::string key = KEYS[keysRead];
+        if (text.compare(0, key.size(), key) != 0 || text.size() == key.size())
+            return fail(lineNumber, "expected '" + key + "' and a value");
+        const std::string value = text.substr(key.size());
+        if (keysRead == 0) entry.Line = lineNumber;
+        std::string* const fields[5] = {&entry.Report, &entry.Field, &entry.Ours, &entry.Service, &entry.Why};
+        *fields[keysRead++] = value;
+    }
+    return finish();
 }
 
 std::string EncodeAtReportTime(const WeatherBlock& block, const MetarReport& report) {
