@@ -1,6 +1,8 @@
 // metar_corpus: our METAR decoding against the publishing service's over the corpus of
 // real reports.
-//   metar_corpus agreement [CSV]  per-field agreement, then every disagreement by field
+//   metar_corpus agreement [CSV]  per-field agreement, then every disagreement by field,
+//                                 each with the reason its known-differences entry gives
+//                                 (tests/weather/metar_corpus_known_differences.txt)
 //   metar_corpus encode [CSV]     for each report, what our encoder writes for the block it
 //                                 gives, and the block values a second decoder must find:
 //                                 TEXT<TAB>dir<TAB>variable<TAB>speed<TAB>gust<TAB>range<TAB>temp<TAB>dew<TAB>qnh16
@@ -16,6 +18,19 @@
 namespace {
 
 int Agreement(const std::vector<CorpusRow>& rows) {
+    std::vector<KnownDifference> known;
+    std::string knownError;
+    if (!LoadKnownDifferences(KnownDifferencesDefaultPath(), &known, &knownError))
+        std::fprintf(stderr, "metar_corpus: %s: no reasons shown\n", knownError.c_str());
+    auto reason = [&](int field, const CorpusRow& row, const FieldComparison& c) -> std::string {
+        for (const KnownDifference& k : known)
+            if (k.Field == CorpusFieldName(field) && k.Report == TrimmedReport(row.Raw))
+                return k.Ours == c.Ours && k.Service == c.Theirs
+                           ? "known: " + k.Why
+                           : "LISTED WITH OTHER VALUES (line " + std::to_string(k.Line) + ")";
+        return "NOT LISTED";
+    };
+    int unlisted = 0;
     std::vector<CorpusDecoding> decoded;
     decoded.reserve(rows.size());
     for (const CorpusRow& row : rows) decoded.push_back(DecodeRow(row));
@@ -43,10 +58,14 @@ int Agreement(const std::vector<CorpusRow>& rows) {
         std::printf("\n== %s: disagreements (ours | service's)\n", CorpusFieldName(field));
         for (size_t i = 0; i < rows.size(); ++i) {
             const FieldComparison c = CompareField(rows[i], decoded[i], field);
-            if (c.Given && !c.Agrees)
-                std::printf("%s | %s    %s\n", c.Ours.c_str(), c.Theirs.c_str(), rows[i].Raw.c_str());
+            if (!c.Given || c.Agrees) continue;
+            const std::string why = reason(field, rows[i], c);
+            unlisted += why.rfind("known: ", 0) != 0;
+            std::printf("%s | %s    %s\n    %s\n", c.Ours.c_str(), c.Theirs.c_str(), rows[i].Raw.c_str(),
+                        why.c_str());
         }
     }
+    std::printf("\ndisagreements without a matching known-differences entry: %d\n", unlisted);
     std::printf("\n== reports not decoded\n");
     for (size_t i = 0; i < rows.size(); ++i)
         if (!decoded[i].Decoded) std::printf("%s\n", rows[i].Raw.c_str());
