@@ -73,6 +73,8 @@ struct SkippedLine {
     std::string Line;
 };
 
+void PrintTo(const SkippedLine& c, std::ostream* os) { *os << c.Why; }
+
 class ReportAnswerSkips : public ::testing::TestWithParam<SkippedLine> {};
 
 // Each line is counted and skipped, and the report after it is still read.

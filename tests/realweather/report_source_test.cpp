@@ -44,6 +44,8 @@ struct TemplateCase {
     uint16_t Port;
 };
 
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
+
 class ReportSourceTemplate : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(ReportSourceTemplate, ParsesOrIsRefused) {
