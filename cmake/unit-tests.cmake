@@ -13,8 +13,10 @@
 # - Windows (MinGW cross build): GoogleTest built for the target (windows-tests.cmake); the
 #   program is a static console exe and every case runs under Wine, through the toolchain's
 #   CMAKE_CROSSCOMPILING_EMULATOR (scripts/lib/wine-run, the project's own test prefix, no
-#   display). The cases are listed under Wine when ctest starts (DISCOVERY_MODE PRE_TEST),
-#   so building needs no Wine.
+#   display), told that the program is a GoogleTest program: a case passes only when the
+#   program printed GoogleTest's closing line, since under Wine a crash can end with exit
+#   code 0. The cases are listed under Wine when ctest starts (DISCOVERY_MODE PRE_TEST),
+#   so building needs no Wine; a listing counts only when it lists cases.
 #     cmake --preset windows32 && cmake --build --preset windows32 && ctest --preset windows32
 #   Without GoogleTest sources (a Windows machine without NIMBREL_GOOGLETEST_SOURCE) the
 #   test programs are left out and the rest builds as usual.
@@ -53,6 +55,9 @@ function(nimbrel_add_unit_test name)
       target_link_options(${name} PRIVATE -static)
       # Tests find their fixtures from __FILE__: keep the source paths the release maps away.
       target_compile_options(${name} PRIVATE "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=${CMAKE_SOURCE_DIR}/")
+    endif()
+    if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine-run$")
+      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} --googletest)
     endif()
     # Wine's first start in a fresh prefix takes a while; two programs may wait for it.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300)

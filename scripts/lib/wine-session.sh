@@ -3,6 +3,9 @@
 # Wine by `wineserver -k` on the prefix), never by process name.
 #   wine_session_start [prefix-dir]   sets WINEPREFIX, DISPLAY, WINE_SESSION_XVFB_PID
 #   wine_session_stop
+# Both prefixes, this one and wine-run's, have no automatic debugger:
+#   wine_prefix_has_debugger          true while WINEPREFIX still starts one on a crash
+#   wine_prefix_drop_debugger         makes it start none (the server must be running or free)
 
 wine_session_start() {
   local root
@@ -41,6 +44,28 @@ wine_session_start() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
   fi
+  if wine_prefix_has_debugger; then
+    wine_prefix_drop_debugger || true
+  fi
+}
+
+# Wine starts winedbg on an unhandled exception when the AeDebug key names it (a new
+# prefix does, for 64-bit and 32-bit programs alike): it prints its backtrace into the
+# program's standard output, where it passes for the program's own, and may wait on a
+# display. Without it the process ends at once with its exception code's low byte (but a
+# 64-bit stack overflow ends with 0 either way: wine-run checks GoogleTest's last line).
+# An empty Debugger value keeps Wine from falling back to winedbg, as it does when the
+# value is missing. The registry file shows it once the server has saved it.
+wine_prefix_has_debugger() {
+  grep -q '^"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null
+}
+
+wine_prefix_drop_debugger() {
+  local view
+  for view in 64 32; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+      /v Debugger /d '' /f /reg:$view >/dev/null 2>&1 || return 1
+  done
 }
 
 wine_session_stop() {
