@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "cli/file_replace.h"
 #include "display/row_format.h"
 #include "weather/metar.h"
 
@@ -331,8 +332,11 @@ int RunSave(int argc, const char* const* argv, const CommandStream&, const Comma
     source.Kind = WEATHER_SOURCE_STATION;
     std::memcpy(source.Icao, block.Bytes + OFS_ICAO, 4);
     char message[WEATHER_FILE_MESSAGE_SIZE];
-    if (!SaveWeatherFile(options.Output, block, source, FileSectionCellText, CommandState.File, message,
-                         sizeof message)) {
+    size_t length = 0;
+    // Into a new file that then takes the old one's place: a save cut short keeps the old file.
+    if (!WriteWeatherFile(block, source, FileSectionCellText, CommandState.File.Bytes,
+                          sizeof CommandState.File.Bytes, length, message, sizeof message) ||
+        !ReplaceFileWhole(options.Output, CommandState.File.Bytes, length, message, sizeof message)) {
         Print(err, "%s: %s\n", options.Output, message);
         return COMMAND_BAD_INPUT;
     }

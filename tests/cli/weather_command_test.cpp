@@ -6,12 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "display/row_format.h"
 
@@ -138,6 +147,117 @@ TEST(NimbrelWeatherMetar, SaveWritesTheReportsWeatherAndMetarReadsItBack) {
     EXPECT_EQ(metar.Status, COMMAND_OK) << metar.Err;
     EXPECT_EQ(metar.Out, "LSZH 261250Z 00000KT 0150 VV001 05/05 Q1025\n");
 }
+
+// ---- save over an existing file ---------------------------------------------------
+
+// A folder of its own for each case, so that what a save leaves behind can be listed.
+std::string FreshFolder(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / name;
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::filesystem::create_directories(folder, error);
+    EXPECT_FALSE(error) << folder.string() << ": " << error.message();
+    return folder.string();
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr const char* RAIN_REPORT = "EGLL 261250Z 27015G25KT 240V300 0800 -RA BKN004 OVC010 M03/M05 Q0998";
+
+TEST(NimbrelWeatherSave, ReplacesAnExistingFileWholeAndLeavesNothingElse) {
+    const std::string folder = FreshFolder("save-replaces");
+    const std::string path = folder + "/weather.nwx";
+    const std::string reference = folder + "/reference.nwx";
+    ASSERT_EQ(Command({"save", "--metar", FOG_REPORT, "-o", reference}).Status, COMMAND_OK);
+    const std::string fresh = ReadFile(reference);
+    std::remove(reference.c_str());
+    // Longer than the new text: nothing of it may remain at the end.
+    TempFile("save-replaces/weather.nwx", std::string(3 * fresh.size(), 'x'));
+    ASSERT_EQ(FilesIn(folder), std::vector<std::string>{"weather.nwx"});
+
+    const CommandRun save = Command({"save", "--metar", FOG_REPORT, "-o", path});
+    EXPECT_EQ(save.Status, COMMAND_OK) << save.Err;
+    EXPECT_EQ(ReadFile(path), fresh);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"weather.nwx"});
+}
+
+TEST(NimbrelWeatherSave, AFileThatCannotBeReplacedIsReportedAndNothingIsLeftBeside) {
+    // A folder where the file should go: the new text cannot take its place.
+    const std::string folder = FreshFolder("save-onto-folder");
+    const std::string path = folder + "/weather.nwx";
+    std::filesystem::create_directory(path);
+    TempFile("save-onto-folder/weather.nwx/kept.txt", "kept");
+
+    const CommandRun save = Command({"save", "--metar", FOG_REPORT, "-o", path});
+    EXPECT_EQ(save.Status, COMMAND_BAD_INPUT);
+    EXPECT_EQ(save.Err.rfind(path + ": ", 0), 0u) << save.Err;
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"weather.nwx"});
+    EXPECT_EQ(FilesIn(path), std::vector<std::string>{"kept.txt"});
+}
+
+#ifndef _WIN32
+// A save that stops partway through writing leaves the file it was to replace as it was.
+// The child process that saves may write files of a few hundred bytes only, less than a
+// weather file: its write fails there (SIGXFSZ ignored), or the system ends it (SIGXFSZ
+// as it comes) as a power cut or a kill would.
+TEST(NimbrelWeatherSave, AWriteThatStopsPartwayKeepsTheOldFile) {
+    constexpr rlim_t SIZE_LIMIT = 512;
+    const struct {
+        const char* Name;
+        bool Killed;
+    } cases[] = {{"write-fails", false}, {"killed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = FreshFolder(std::string("save-stops-") + c.Name);
+        const std::string path = folder + "/weather.nwx";
+        ASSERT_EQ(Command({"save", "--metar", RAIN_REPORT, "-o", path}).Status, COMMAND_OK);
+        const std::string old = ReadFile(path);
+        ASSERT_GT(old.size(), 2 * SIZE_LIMIT);  // the new file, of the same layout, is as large
+
+        int errors[2];
+        ASSERT_EQ(pipe(errors), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(errors[0]);
+            const rlimit limit{SIZE_LIMIT, SIZE_LIMIT};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+            signal(SIGXFSZ, c.Killed ? SIG_DFL : SIG_IGN);
+            const CommandRun save = Command({"save", "--metar", FOG_REPORT, "-o", path});
+            if (write(errors[1], save.Err.data(), save.Err.size()) < 0) _exit(101);
+            _exit(save.Status);
+        }
+        close(errors[1]);
+        std::string err;
+        char chunk[512];
+        ssize_t got;
+        while ((got = read(errors[0], chunk, sizeof chunk)) > 0) err.append(chunk, static_cast<size_t>(got));
+        close(errors[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        const std::string after = ReadFile(path);
+        EXPECT_TRUE(after == old) << "the old file of " << old.size() << " bytes now has " << after.size();
+        if (c.Killed) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), COMMAND_BAD_INPUT);
+            EXPECT_EQ(err.rfind(path + ": ", 0), 0u) << err;
+            EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << err;
+            EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"weather.nwx"});
+        }
+    }
+}
+#endif
 
 TEST(NimbrelWeatherMetar, AFileOfTheGlobalWeatherOrAPositionNamesNoStation) {
     const CommandRun run =
