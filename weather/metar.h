@@ -111,6 +111,9 @@ enum MetarCover : uint8_t {
     METAR_COVER_VV = 4  // sky obscured; Height is the vertical visibility
 };
 enum MetarCloudKind : uint8_t { METAR_CLOUD_PLAIN = 0, METAR_CLOUD_TCU = 1, METAR_CLOUD_CB = 2 };
+// A towering cumulus, both ways: a report's TCU becomes a cumulus this deep, and a cumulus
+// at least this deep is written TCU, so a report written and read back keeps its clouds.
+constexpr double METAR_TOWERING_CUMULUS_METRES = 3000.0;
 
 struct MetarCloud {
     uint8_t Cover;   // MetarCover

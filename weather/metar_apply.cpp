@@ -15,7 +15,6 @@ constexpr double SIXTEENTHS_PER_HUNDREDTH_INCH = 1013.2 * 16.0 / 2992.0;
 // Heights the report gives no figure for, in metres.
 constexpr double STRATUS_THICKNESS = 600.0;
 constexpr double CIRRUS_THICKNESS = 300.0;
-constexpr double TOWERING_CUMULUS_THICKNESS = 3000.0;
 constexpr double CUMULONIMBUS_THICKNESS = 8000.0;
 constexpr int32_t CIRRUS_LEVEL_HUNDREDS = 200;       // a plain layer from 20,000 ft up is cirrus
 constexpr int32_t UNMEASURED_VERTICAL_HUNDREDS = 1;  // VV///: 100 ft
@@ -126,7 +125,7 @@ CloudLayer MakeCloud(const MetarCloud& c, double station) {
     } else if (c.Kind == METAR_CLOUD_TCU) {
         layer.Type = METAR_TYPE_CUMULUS;
         layer.TopShape = 3;
-        thickness = TOWERING_CUMULUS_THICKNESS;
+        thickness = METAR_TOWERING_CUMULUS_METRES;
     } else if (c.Height >= CIRRUS_LEVEL_HUNDREDS) {
         layer.Type = METAR_TYPE_CIRRUS;
         thickness = CIRRUS_THICKNESS;

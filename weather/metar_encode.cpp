@@ -10,7 +10,6 @@ namespace {
 
 constexpr double METRES_PER_HUNDRED_FEET = 30.48;
 constexpr double DEGREES_PER_TICK = 360.0 / 65536.0;
-constexpr double TOWERING_THICKNESS = 1500.0;  // a cumulus this deep or deeper is written TCU
 
 struct Writer {
     char* Out;
@@ -220,7 +219,8 @@ bool EncodeCloud(const CloudLayer& c, double station, MetarCloud* e) {
                                                 : (c.Cover <= 7 ? METAR_COVER_BKN : METAR_COVER_OVC));
         height = Round((c.LowerAltitude - station) / METRES_PER_HUNDRED_FEET);
         if (c.Type == METAR_TYPE_CUMULONIMBUS) e->Kind = METAR_CLOUD_CB;
-        if (c.Type == METAR_TYPE_CUMULUS && c.UpperAltitude - c.LowerAltitude >= TOWERING_THICKNESS)
+        if (c.Type == METAR_TYPE_CUMULUS &&
+            c.UpperAltitude - c.LowerAltitude >= METAR_TOWERING_CUMULUS_METRES)
             e->Kind = METAR_CLOUD_TCU;
     }
     e->Height = static_cast<int16_t>(height < 0 ? 0 : (height > 999 ? 999 : height));

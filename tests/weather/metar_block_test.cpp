@@ -336,7 +336,7 @@ TEST_F(MetarBlockFixture, CloudAndWeatherForms) {
     StoreI32(block.Bytes + OFS_CLOUD_COUNT, 4);
     StoreCloudLayer(CloudAt(block, 0), {1000, 300, 60, 0, 8, 0, 0, 0, 0, 0, 0, 0});   // no cover: not written
     StoreCloudLayer(CloudAt(block, 1), {900, 600, 60, 3, 9, 0, 0, 0, 0, 0, 0, 0});    // thin cumulus: plain
-    StoreCloudLayer(CloudAt(block, 2), {3000, 1200, 0, 5, 9, 0, 0, 0, 1, 4, 0, 0});   // deep cumulus: TCU
+    StoreCloudLayer(CloudAt(block, 2), {4200, 1200, 0, 5, 9, 0, 0, 0, 1, 4, 0, 0});   // deep cumulus: TCU
     StoreCloudLayer(CloudAt(block, 3), {9000, 1500, 0, 8, 10, 0, 0, 0, 2, 0, 0, 0});  // CB
     EXPECT_EQ(Encode(), "EGLL 261250Z 00000KT 9999 +SHRA -SHSN SCT020 BKN039TCU OVC049CB 15/05 Q1013");
 }
@@ -364,6 +364,30 @@ TEST_F(MetarBlockFixture, AShowerIsWrittenOnlyWhereAReaderPlacesIt) {
     MetarReport r;
     ASSERT_EQ(MetarDecode(text.data(), text.size(), &r), 1);
     EXPECT_EQ(r.PrecipitationCloud, 0);
+}
+
+// A report applied, written and applied again gives the same clouds: the depth a TCU is
+// given is the depth from which a cumulus is written TCU.
+TEST_F(MetarBlockFixture, AReportWrittenAndReadBackKeepsItsClouds) {
+    const char* reports[] = {
+        "EGLL 261250Z 27010KT 9999 FEW010 SCT025TCU BKN040CB 15/10 Q1013",
+        "EGLL 261250Z 27010KT 9999 SCT030TCU 15/10 Q1013",
+        "EGLL 261250Z 27010KT 9999 BKN008 OVC250 15/10 Q1013",
+        "EGLL 261250Z 27010KT 0200 FG VV002 15/10 Q1013",
+    };
+    for (const char* report : reports) {
+        SCOPED_TRACE(report);
+        MetarDefaultBlock("EGLL", 25, &block);
+        Apply(report);
+        const WeatherBlock first = block;
+        const std::string written = Encode();
+        MetarDefaultBlock("EGLL", 25, &block);
+        Apply(written);
+        EXPECT_EQ(BlockCloudCount(block), BlockCloudCount(first)) << written;
+        for (int32_t k = 0; k < BlockCloudCount(first); k++)
+            EXPECT_EQ(std::memcmp(CloudAt(block, k), CloudAt(first, k), CLOUD_LAYER_SIZE), 0)
+                << "layer " << k << " of " << written;
+    }
 }
 
 TEST_F(MetarBlockFixture, RefusesABufferTooSmall) {
