@@ -1,0 +1,63 @@
+// The follow cycle's bookkeeping: for each station it has set, the time of the report written
+// and a hash of the weather written, so that the next cycle writes only what is new and leaves
+// alone a station whose weather the user has changed by hand since (until a newer report for it
+// arrives); and the counts of a cycle for the status line ("37 stations set, 4 unknown").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "weather/weather_block.h"
+
+// Stations remembered; when full, the one whose report is oldest is forgotten (it is written
+// again, as new, when it comes back).
+constexpr int32_t FOLLOW_BOOK_CAPACITY = 1024;
+
+struct FollowEntry {
+    uint32_t Station;    // 4 characters, packed
+    int64_t ReportTime;  // of the report last written, UTC seconds
+    uint64_t BodyHash;   // FollowBodyHash of the body as written
+};
+
+struct FollowBook {
+    int32_t Count;
+    FollowEntry Entries[FOLLOW_BOOK_CAPACITY];
+};
+
+enum FollowDecision : uint8_t {
+    FOLLOW_WRITE = 0,       // not written before, or the report is newer than the one written
+    FOLLOW_UP_TO_DATE = 1,  // this report was written and the weather is still as written
+    FOLLOW_KEEP_USER = 2,   // this report was written, but the weather was changed since: kept
+};
+
+void FollowBookClear(FollowBook* book);
+
+// A hash of a block's body (the WEATHER_BODY_SIZE bytes from WEATHER_BODY_OFFSET) without its
+// time stamp, which the module sets anew whenever weather is written.
+uint64_t FollowBodyHash(const uint8_t* body);
+
+// What to do with a station's report: station is its 4 characters, reportTime the report's
+// time, currentBody the station's body as the simulator has it now (nullptr when unknown:
+// then only the times decide).
+FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t reportTime,
+                            const uint8_t* currentBody);
+
+// The simulator took a report's weather for a station: writtenBody is the body sent (or, if the
+// module changes what it is given, the body read back after the write).
+void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime, const uint8_t* writtenBody);
+
+// ---- The counts of one cycle ---------------------------------------------------------
+
+// The caller adds up the decisions: Set once the simulator took the write (a station it refuses
+// counts as Unknown instead).
+struct FollowCounts {
+    int32_t Set;       // written in this cycle
+    int32_t UpToDate;  // already had this report
+    int32_t Kept;      // changed by hand: left as the user made it
+    int32_t NoReport;  // asked for, but no report (or none recent) came
+    int32_t Unknown;   // the simulator does not know the station
+};
+
+// "37 stations set, 5 up to date, 2 kept as edited, 3 without a report, 4 unknown": the
+// number set always, the others when not 0. False (out empty) when out is too small.
+bool FollowStatusText(const FollowCounts& counts, char* out, size_t outSize);

@@ -1,0 +1,116 @@
+// The follow cycle's bookkeeping: what is written again, what is left as the user made it,
+// and the status line's counts.
+#include "realweather/follow_book.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/byte_order.h"
+#include "weather/metar.h"
+
+namespace {
+
+struct Station {
+    WeatherBlock Block;
+    explicit Station(const char* icao) { MetarDefaultBlock(icao, 80, &Block); }
+    const uint8_t* Body() const { return Block.Bytes + WEATHER_BODY_OFFSET; }
+};
+
+class FollowBookTest : public ::testing::Test {
+protected:
+    std::unique_ptr<FollowBook> Book = std::make_unique<FollowBook>();
+    void SetUp() override { FollowBookClear(Book.get()); }
+};
+
+TEST_F(FollowBookTest, EachCaseOfAStationAlreadyWritten) {
+    const Station written("EGLL");
+    FollowRecordWrite(Book.get(), "EGLL", 1000, written.Body());
+
+    Station stamped("EGLL");  // the module sets a new time stamp: still as written
+    StoreU32(stamped.Block.Bytes + OFS_TIMESTAMP, 0xABCDEF01u);
+    Station edited("EGLL");  // the user set another QNH
+    StoreU16(edited.Block.Bytes + OFS_PRESSURE + PRS_QNH, 16200);
+    Station lastByte("EGLL");
+    lastByte.Block.Bytes[WEATHER_BLOCK_SIZE - 1] ^= 1;
+
+    struct Case {
+        const char* Name;
+        const char* Icao;
+        int64_t ReportTime;
+        const uint8_t* Current;
+        FollowDecision Expected;
+    };
+    const Case cases[] = {
+        {"same report, unchanged", "EGLL", 1000, written.Body(), FOLLOW_UP_TO_DATE},
+        {"same report, new stamp only", "EGLL", 1000, stamped.Body(), FOLLOW_UP_TO_DATE},
+        {"older report", "EGLL", 900, written.Body(), FOLLOW_UP_TO_DATE},
+        {"same report, edited", "EGLL", 1000, edited.Body(), FOLLOW_KEEP_USER},
+        {"same report, last byte edited", "EGLL", 1000, lastByte.Body(), FOLLOW_KEEP_USER},
+        {"older report, edited", "EGLL", 900, edited.Body(), FOLLOW_KEEP_USER},
+        {"newer report, edited", "EGLL", 1001, edited.Body(), FOLLOW_WRITE},
+        {"newer report, unchanged", "EGLL", 1800, written.Body(), FOLLOW_WRITE},
+        {"same report, body unknown", "EGLL", 1000, nullptr, FOLLOW_UP_TO_DATE},
+        {"never written", "LFPG", 1000, written.Body(), FOLLOW_WRITE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FollowDecide(*Book, c.Icao, c.ReportTime, c.Current), c.Expected) << c.Name;
+}
+
+TEST_F(FollowBookTest, AWriteReplacesWhatWasRecorded) {
+    const Station first("EGLL");
+    Station second("EGLL");
+    StoreU16(second.Block.Bytes + OFS_PRESSURE + PRS_QNH, 16200);
+    FollowRecordWrite(Book.get(), "EGLL", 1000, first.Body());
+    FollowRecordWrite(Book.get(), "EGLL", 1800, second.Body());
+    EXPECT_EQ(Book->Count, 1);
+    EXPECT_EQ(FollowDecide(*Book, "EGLL", 1800, second.Body()), FOLLOW_UP_TO_DATE);
+    EXPECT_EQ(FollowDecide(*Book, "EGLL", 1800, first.Body()), FOLLOW_KEEP_USER);
+}
+
+TEST_F(FollowBookTest, AFullBookForgetsTheOldestReport) {
+    const Station body("AAAA");
+    auto name = [](int i) {
+        return std::string{static_cast<char>('A' + i / 676 % 26), static_cast<char>('A' + i / 26 % 26),
+                           static_cast<char>('A' + i % 26), 'Q'};
+    };
+    for (int i = 0; i < FOLLOW_BOOK_CAPACITY; ++i)
+        FollowRecordWrite(Book.get(), name(i).c_str(), i == 7 ? 10 : 5000 + i, body.Body());
+    FollowRecordWrite(Book.get(), "ZZZZ", 9000, body.Body());
+    EXPECT_EQ(Book->Count, FOLLOW_BOOK_CAPACITY);
+    EXPECT_EQ(FollowDecide(*Book, "ZZZZ", 9000, body.Body()), FOLLOW_UP_TO_DATE);
+    EXPECT_EQ(FollowDecide(*Book, name(7).c_str(), 10, body.Body()), FOLLOW_WRITE);  // forgotten
+    EXPECT_EQ(FollowDecide(*Book, name(8).c_str(), 5008, body.Body()), FOLLOW_UP_TO_DATE);
+}
+
+TEST(FollowStatus, CountsBecomeAStatusLine) {
+    struct Case {
+        FollowCounts Counts;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {{37, 0, 0, 0, 4}, "37 stations set, 4 unknown"},
+        {{1, 0, 0, 0, 0}, "1 station set"},
+        {{0, 0, 0, 0, 0}, "0 stations set"},
+        {{0, 12, 2, 3, 0}, "0 stations set, 12 up to date, 2 kept as edited, 3 without a report"},
+        {{400, 1, 1, 1, 1},
+         "400 stations set, 1 up to date, 1 kept as edited, 1 without a report, 1 unknown"},
+        {{2147483647, 0, 0, 0, 0}, "2147483647 stations set"},
+    };
+    for (const Case& c : cases) {
+        char text[128];
+        EXPECT_TRUE(FollowStatusText(c.Counts, text, sizeof text));
+        EXPECT_STREQ(text, c.Expected);
+    }
+    char small[12];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 4}, small, sizeof small));
+    EXPECT_EQ(small[0], 0);
+    char exact[sizeof "37 stations set"];
+    EXPECT_TRUE(FollowStatusText({37, 0, 0, 0, 0}, exact, sizeof exact));
+    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 0}, exact, sizeof exact - 1));
+}
+
+}  // namespace
