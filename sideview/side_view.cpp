@@ -227,6 +227,12 @@ struct Builder {
     }
 };
 
+// A rectangle's anchor; inside it whenever it has pixels.
+SidePoint CentreOf(const SideRect& r) {
+    return {static_cast<int32_t>((static_cast<int64_t>(r.Left) + r.Right) / 2),
+            static_cast<int32_t>((static_cast<int64_t>(r.Top) + r.Bottom) / 2)};
+}
+
 void SetAltitudes(SideShape* shape, int64_t base, int64_t top) {
     shape->AltitudeFeet = static_cast<int32_t>(base);
     shape->TopFeet = static_cast<int32_t>(top);
@@ -271,7 +277,7 @@ void AddScaleMark(Builder& b, int64_t feet) {
     const int32_t text = b.Layout->TextHeight;
     const int64_t top = Clamp(static_cast<int64_t>(y) - text / 2, 0, b.Height > text ? b.Height - text : 0);
     label->Box = b.InsidePane(0, top, static_cast<int64_t>(tickLeft) - b.Scaled(GAP_96), top + text);
-    label->From = label->To = b.PointInPane(label->Box.Right, y);
+    label->From = label->To = CentreOf(label->Box);
     SetAltitudes(label, feet, feet);
 }
 
@@ -353,7 +359,7 @@ void AddHaze(Builder& b, const Picture& picture) {
         SideShape* haze = b.Add(SHAPE_HAZE_BAND, LIST_VISIBILITY, r);
         if (haze == nullptr) return;
         haze->Box = boxes[r];
-        haze->From = haze->To = b.PointInPane(haze->Box.Left, haze->Box.Bottom);
+        haze->From = haze->To = CentreOf(haze->Box);
         SetAltitudes(haze, spans[r].Base, spans[r].Top);
         haze->RangeHundredthsMile = picture.Visibilities[r].Range;
         haze->HazeDensity = HazeDensity(picture.Visibilities[r].Range);
@@ -395,7 +401,7 @@ void AddWindBands(Builder& b, const Picture& picture) {
         SideShape* band = b.Add(SHAPE_WIND_BAND, LIST_WINDS, k);
         if (band == nullptr) return;
         band->Box = b.Band(base, top, b.WeatherRight, b.Plot.Right);
-        band->From = band->To = b.PointInPane(band->Box.Left, band->Box.Bottom);
+        band->From = band->To = CentreOf(band->Box);
         SetAltitudes(band, base, top);
         SetWindValues(band, picture.Winds[k]);
     }
@@ -451,7 +457,7 @@ void AddClouds(Builder& b, const Picture& picture) {
         SideShape* band = b.Add(SHAPE_CLOUD_BAND, LIST_CLOUD, k);
         if (band == nullptr) return;
         band->Box = boxes[k];
-        band->From = band->To = b.PointInPane(band->Box.Left, band->Box.Bottom);
+        band->From = band->To = CentreOf(band->Box);
         SetAltitudes(band, span.Base, span.Top);
         band->CoverEighths = AtMost(cloud.Cover, MAX_COVER_EIGHTHS);
         band->CloudType = cloud.Type;
@@ -460,7 +466,9 @@ void AddClouds(Builder& b, const Picture& picture) {
         band->Level = AtMost(cloud.PrecipRate, MAX_PRECIPITATION_RATE);
         const SideRect box = band->Box;
 
-        const int64_t precipBase = Clamp(FeetOfMetres(cloud.PrecipBase), b.Ground, span.Base);
+        // Precipitation falls from the base to its own base, or to the ground if that lies higher.
+        const int64_t precipBase =
+            FeetOfMetres(cloud.PrecipBase) > b.Ground ? FeetOfMetres(cloud.PrecipBase) : b.Ground;
         if (cloud.PrecipType != 0 && precipBase < span.Base) {
             const int32_t streakBottom = b.YOf(precipBase) + 1;
             if (streakBottom > box.Bottom) {
@@ -488,7 +496,7 @@ void AddClouds(Builder& b, const Picture& picture) {
             if (shape == nullptr) return;
             shape->Box =
                 b.InsidePane(markRight - mark, middleY - mark / 2, markRight, middleY - mark / 2 + mark);
-            shape->From = shape->To = b.PointInPane(markRight - mark / 2, middleY);
+            shape->From = shape->To = CentreOf(shape->Box);
             SetAltitudes(shape, span.Base, span.Top);
             shape->Level = AtMost(m.Level, MAX_HAZARD_LEVEL);
             markRight -= mark + gap;
@@ -608,7 +616,7 @@ void AddCaption(Builder& b, const Picture& picture) {
         caption->Caption = item.Item;
         caption->Box = b.InsidePane(static_cast<int64_t>(b.Width) * cell / shown, b.CaptionTop,
                                     static_cast<int64_t>(b.Width) * (cell + 1) / shown, b.Height);
-        caption->From = caption->To = b.PointInPane(caption->Box.Left, caption->Box.Top);
+        caption->From = caption->To = CentreOf(caption->Box);
         ++cell;
         switch (item.Item) {
             case CAPTION_QNH:
@@ -664,7 +672,7 @@ void BuildSideView(const WeatherBlock& block, const SideViewPane& pane, SideView
     if (!picture.HasWeather) {
         SideShape* text = b.Add(SHAPE_NO_WEATHER, LIST_NONE, -1);
         text->Box = b.InsidePane(0, 0, b.Width, b.Height);
-        text->From = text->To = b.PointInPane(b.Width / 2, b.Height / 2);
+        text->From = text->To = CentreOf(text->Box);
         return;
     }
 

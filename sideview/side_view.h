@@ -22,13 +22,13 @@ enum SideShapeKind : uint8_t {
     SHAPE_HAZE_BAND,          // a visibility layer; HazeDensity says how thick it looks
     SHAPE_WIND_BAND,          // the altitudes a wind layer covers, in the wind column
     SHAPE_CLOUD_BAND,         // a cloud layer from its base to its top
-    SHAPE_PRECIPITATION,      // streaks from a cloud's base down to its precipitation base
+    SHAPE_PRECIPITATION,      // streaks from a cloud's base (From) down to where they end (To)
     SHAPE_ICING_MARK,         // a cloud's icing, Level 1 to 4
     SHAPE_TURBULENCE_MARK,    // a cloud's turbulence, Level 1 to 4
     SHAPE_FREEZING_LEVEL,     // a line where the day temperature crosses 0 C
     SHAPE_TEMPERATURE_POINT,  // one point of the day temperature polyline
     SHAPE_DEW_POINT_POINT,    // one point of the dew point polyline
-    SHAPE_WIND_BARB,          // a barb whose foot is From (the layer's top), shaft to To
+    SHAPE_WIND_BARB,          // foot at From (the layer's top), shaft to To; the gust right of it
     SHAPE_CAPTION,            // one figure of the caption, which one in Caption
     SHAPE_NO_WEATHER,         // the block holds no weather: a text across the pane
 };
@@ -74,8 +74,8 @@ struct SideShape {
     ListKind List;            // LIST_NONE for the scale and the no-weather text
     int32_t Row;              // -1 with LIST_NONE
     SideRect Box;             // what the shape covers, and what a hover or click finds
-    SidePoint From;           // a point's centre; a line's first end; a barb's foot
-    SidePoint To;             // a line's other end; a barb shaft's tip; From for a point
+    SidePoint From;           // a line's first end; a barb's foot; else the centre of Box
+    SidePoint To;             // a line's other end; a barb shaft's tip; else From
     int32_t AltitudeFeet;     // a band's base; the altitude of anything else
     int32_t TopFeet;          // a band's top; AltitudeFeet for anything else
     // What the shape shows; fields a kind does not use are 0.
