@@ -21,8 +21,11 @@ bool IsReportText(const char* text, size_t length) {
 
 uint32_t StationKey(const char* station) {
     uint32_t key = 0;
-    for (int i = 0; i < 4 && station[i] != 0; ++i)
-        key |= uint32_t{static_cast<unsigned char>(station[i])} << (8 * i);
+    for (int i = 0; i < 4 && station[i] != 0; ++i) {
+        const char c =
+            station[i] >= 'a' && station[i] <= 'z' ? static_cast<char>(station[i] - 'a' + 'A') : station[i];
+        key |= uint32_t{static_cast<unsigned char>(c)} << (8 * i);
+    }
     return key;
 }
 
@@ -155,4 +158,25 @@ void ReadReportAnswer(const char* body, size_t length, bool bodyComplete, int64_
         ++reading->Lines;
         ReadLine(body + first, last - first, reference, table, reading);
     }
+}
+
+bool AnswerHeldNoReport(const AnswerReading& reading) {
+    return reading.Lines > 0 && reading.Skipped == reading.Lines;
+}
+
+void ReportTableKeepOnly(ReportTable* table, const char (*ids)[5], int32_t idCount) {
+    if (table->Count < 0 || table->Count > REPORT_TABLE_CAPACITY) table->Count = 0;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < table->Count; ++i) {
+        bool asked = false;
+        for (int32_t k = 0; k < idCount && !asked && ids != nullptr; ++k)
+            asked = ids[k][4] == 0 && StationKey(ids[k]) == table->Keys[i];
+        if (!asked) continue;
+        if (kept != i) {
+            table->Keys[kept] = table->Keys[i];
+            table->Reports[kept] = table->Reports[i];
+        }
+        ++kept;
+    }
+    table->Count = kept;
 }

@@ -69,6 +69,15 @@ const FetchedReport* ReportTableFind(const ReportTable& table, const char* stati
 void ReadReportAnswer(const char* body, size_t length, bool bodyComplete, int64_t reference,
                       ReportTable* table, AnswerReading* reading);
 
+// Whether an answer was no list of reports at all (an error page, garbage): it had lines and
+// not one of them was a report. The schedule takes that as a failed call. An empty answer is
+// not one: the service had no report.
+bool AnswerHeldNoReport(const AnswerReading& reading);
+
+// Drops the reports of stations that were not asked for (identifiers as given to the URL
+// builder, either case), keeping the order of the rest.
+void ReportTableKeepOnly(ReportTable* table, const char (*ids)[5], int32_t idCount);
+
 // The time of a report's day, hour and minute: of the month before, the month of, or the
 // month after the reference, the one nearest to the reference (months that lack the day are
 // passed over). False for a day, hour or minute out of range.

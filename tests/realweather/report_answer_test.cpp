@@ -325,4 +325,37 @@ TEST(ReportAnswer, AnyBytesLeaveAConsistentTable) {
     }
 }
 
+TEST(ReportAnswer, AnAnswerWithNoReportLineIsAFailure) {
+    struct Case {
+        std::string Body;
+        bool HeldNoReport;
+    };
+    const Case cases[] = {
+        {"<html><body>Bad gateway</body></html>\n", true},
+        {std::string("\x89PNG\r\n\x1a\n", 8), true},
+        {"", false},  // the service had nothing: no failure
+        {"\r\n\r\n", false},
+        {std::string(EGLL) + "\n<p>footer</p>\n", false},
+        {"EGLL 251200Z 24008KT 9999 18/12 Q1025\n", false},  // a report, if an old one
+    };
+    for (const Case& c : cases) {
+        Reader r;
+        EXPECT_EQ(AnswerHeldNoReport(r.Read(c.Body)), c.HeldNoReport) << c.Body;
+    }
+}
+
+TEST(ReportAnswer, StationsNotAskedForAreDropped) {
+    Reader r;
+    r.Read(std::string(EGLL) + "\n" + LFPG + "\n" + KJFK + "\n" + CYYZ + "\n");
+    const char asked[][5] = {"cyyz", "EGLL", "EDDF", "EGL"};
+    ReportTableKeepOnly(r.Table.get(), asked, 4);
+    ASSERT_EQ(r.Table->Count, 2);
+    EXPECT_STREQ(r.Table->Reports[0].Report.Station, "EGLL");
+    EXPECT_STREQ(r.Table->Reports[1].Report.Station, "CYYZ");
+    EXPECT_NE(r.Find("CYYZ"), nullptr);
+    EXPECT_EQ(r.Find("LFPG"), nullptr);
+    ReportTableKeepOnly(r.Table.get(), asked, 0);
+    EXPECT_EQ(r.Table->Count, 0);
+}
+
 }  // namespace
