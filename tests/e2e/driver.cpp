@@ -13,6 +13,9 @@
 //   wait-count HEADER N SECONDS            until it holds exactly N rows
 //   wait-cell HEADER ROW COLUMN TEXT SECONDS   until that cell reads TEXT (TEXT* : begins with)
 //   key HEADER ROW enter|insert|delete|tab marks ROW (-1: the last) and sends the key
+//   chord HEADER KEYS                      presses KEYS (ctrl+s, ...) as real key strokes with
+//                                          the main window in front and the focus on the list
+//                                          HEADER (- : where the program has it)
 //   mark HEADER ROW                        marks ROW focused and selected (as the arrow keys do)
 //   marks HEADER                           the rows that carry the focus and the selection marks
 //   dialog CAPTION SECONDS [ID|ID=TEXT]... [hold=MS] ok|cancel
@@ -79,6 +82,7 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -438,6 +442,104 @@ int Key(int, char* argv[]) {
     PostMessageA(list, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
     std::printf("key %s to %s row %d\n", argv[2], argv[0], row);
     return 0;
+}
+
+// A key of a chord: a letter or digit, or a name KeyCode knows.
+int ChordKeyCode(const char* name, size_t length) {
+    if (length == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return std::toupper(static_cast<unsigned char>(name[0]));
+    char word[16] = {};
+    if (length >= sizeof word) return 0;
+    std::memcpy(word, name, length);
+    if (std::strcmp(word, "ctrl") == 0) return VK_CONTROL;
+    if (std::strcmp(word, "shift") == 0) return VK_SHIFT;
+    if (std::strcmp(word, "alt") == 0) return VK_MENU;
+    if (std::strcmp(word, "down") == 0) return VK_DOWN;
+    if (std::strcmp(word, "up") == 0) return VK_UP;
+    return KeyCode(word);
+}
+
+void AddKey(INPUT* inputs, int* count, int key, bool up) {
+    INPUT& input = inputs[(*count)++];
+    input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = static_cast<WORD>(key);
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+}
+
+// Whether the program's keyboard focus is on the list (null: anywhere in the main window).
+bool FocusOn(HWND main, HWND list) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) && info.hwndFocus != nullptr &&
+           (list == nullptr ? GetAncestor(info.hwndFocus, GA_ROOT) == main : info.hwndFocus == list);
+}
+
+// Brings the main window to the foreground with the keyboard focus on the list (null: where
+// the program has it); true when both hold. It waits up to 5 s: under Wine the main window
+// takes no input for about 2 s after a dialog has closed.
+bool FocusForKeys(HWND main, HWND list) {
+    const DWORD target = GetWindowThreadProcessId(main, nullptr);
+    const DWORD own = GetCurrentThreadId();
+    // Sharing the program's input state lets this thread place its focus, as a click would.
+    const bool attached = AttachThreadInput(own, target, TRUE) != FALSE;
+    SetForegroundWindow(main);
+    if (list != nullptr) SetFocus(list);
+    if (attached) AttachThreadInput(own, target, FALSE);
+    const DWORD deadline = GetTickCount() + 5000;
+    while (GetForegroundWindow() != main || !FocusOn(main, list)) {
+        if (MsLeft(deadline) == 0) return false;
+        Sleep(POLL_MS);
+    }
+    return true;
+}
+
+// chord HEADER KEYS: real key strokes, as a user types them: the main window in the
+// foreground, the keyboard focus on the list HEADER (- : where it is), then each key of
+// KEYS (as ctrl+s) pressed in order and released in reverse through SendInput. A posted
+// key would carry no Ctrl, and the program's shortcuts read the keyboard's state.
+int Chord(int, char* argv[]) {
+    int keys[4] = {};
+    int count = 0;
+    for (const char* word = argv[1]; *word != 0;) {
+        const char* end = std::strchr(word, '+');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - word) : std::strlen(word);
+        const int key = ChordKeyCode(word, length);
+        if (key == 0 || count == 4) {
+            std::printf("chord: cannot press %s\n", argv[1]);
+            return 2;
+        }
+        keys[count++] = key;
+        word += length + (end != nullptr ? 1 : 0);
+    }
+    if (count == 0) {
+        std::printf("chord: no keys\n");
+        return 2;
+    }
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
+    HWND list = nullptr;
+    if (std::strcmp(argv[0], "-") != 0) {
+        Remote remote;
+        list = ReachList(argv[0], &remote);
+        if (list == nullptr) return 1;
+        CloseRemote(&remote);
+    }
+    if (!FocusForKeys(main, list)) {
+        std::printf("chord %s not pressed: main window in front %s, focus on %s %s\n", argv[1],
+                    GetForegroundWindow() == main ? "yes" : "no", list != nullptr ? argv[0] : "the window",
+                    FocusOn(main, list) ? "yes" : "no");
+        return 1;
+    }
+    INPUT inputs[8];
+    int inputCount = 0;
+    for (int i = 0; i < count; i++) AddKey(inputs, &inputCount, keys[i], false);
+    for (int i = count - 1; i >= 0; i--) AddKey(inputs, &inputCount, keys[i], true);
+    const UINT sent = SendInput(static_cast<UINT>(inputCount), inputs, sizeof(INPUT));
+    std::printf("chord %s to %s: %u of %d key events\n", argv[1],
+                list != nullptr ? argv[0] : "the main window", sent, inputCount);
+    return sent == static_cast<UINT>(inputCount) ? 0 : 1;
 }
 
 HWND WaitTopLevel(const char* caption, DWORD deadline) {
@@ -1303,6 +1405,7 @@ const CommandEntry COMMANDS[] = {
     {"wait-count", 3, 3, WaitCount},
     {"wait-cell", 5, 5, WaitCell},
     {"key", 3, 3, Key},
+    {"chord", 2, 2, Chord},
     {"mark", 2, 2, Mark},
     {"marks", 1, 1, Marks},
     {"dialog", 3, -1, Dialog},
