@@ -369,16 +369,18 @@ void AddHaze(Builder& b, const Picture& picture) {
 // A wind layer covers the altitudes from the layer below it (its top and the gap above it)
 // to its own top; the lowest one from the ground. Equal tops count the earlier row as below.
 int64_t WindBaseFeet(const Builder& b, const Picture& picture, int32_t k) {
-    const int64_t top = FeetOfMetres(picture.Winds[k].Upper);
-    int64_t base = b.Ground;
+    const int64_t top = picture.Winds[k].Upper;  // metres, compared as stored
+    int64_t highestBelow = -1;
     for (int32_t j = 0; j < picture.WindCount; ++j) {
-        const int64_t other = FeetOfMetres(picture.Winds[j].Upper);
+        const int64_t other = picture.Winds[j].Upper;
         if (j == k || other > top || (other == top && j > k)) continue;
-        const int64_t above =
-            FeetOfMetres(static_cast<int64_t>(picture.Winds[j].Upper) + picture.Winds[j].GapAbove);
-        if (above > base) base = above;
+        const int64_t above = other + picture.Winds[j].GapAbove;
+        if (above > highestBelow) highestBelow = above;
     }
-    return base < top ? base : top;
+    int64_t base = highestBelow < 0 ? b.Ground : FeetOfMetres(highestBelow);
+    base = base > b.Ground ? base : b.Ground;
+    const int64_t topFeet = FeetOfMetres(top);
+    return base < topFeet ? base : topFeet;
 }
 
 uint16_t GustFigure(uint16_t gust, uint16_t speed) {

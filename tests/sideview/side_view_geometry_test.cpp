@@ -106,6 +106,18 @@ WeatherBlock ExtremeAltitudesBlock() {
     return block;
 }
 
+// A high station with every layer below its ground.
+WeatherBlock BelowTheGroundBlock() {
+    WeatherBlock block = WeatherAt(2000);
+    AddUpperVisibility(block, {500, 100, 200, 0});
+    AddCloud(block, RAIN_CLOUD);
+    AddWind(block, {300, 20, 0, 0, 0, 0, 0, 0, 100});
+    AddWind(block, {800, 30, 0, 0, 0, 0, 0, 0, 0});
+    AddTemperature(block, {100, 5, 0, 0});
+    AddTemperature(block, {900, -5, 0, -8});
+    return block;
+}
+
 // Every byte of the layers at its largest, the counts too large, the elevation at an end.
 WeatherBlock AllOnesBlock(int32_t elevation, int32_t count) {
     WeatherBlock block{};
@@ -148,6 +160,7 @@ std::vector<NamedBlock> BlockTable() {
         {"every list full, every mark", WorstCaseBlock()},
         {"layers overlapping", OverlappingBlock()},
         {"negative and extreme altitudes", ExtremeAltitudesBlock()},
+        {"layers below the ground", BelowTheGroundBlock()},
         {"all ones, largest elevation", AllOnesBlock(INT32_MAX, INT32_MAX)},
         {"all ones, lowest elevation", AllOnesBlock(INT32_MIN, -1)},
         {"scrambled 1", ScrambledBlock(1)},
@@ -238,6 +251,7 @@ TEST(SideViewGeometry, EveryShapeLiesInsideThePaneAndStandsForARowOfItsList) {
                 } else {
                     EXPECT_TRUE(s.Row >= 0 && s.Row < RowsOf(named.Block, s.List)) << "shape " << i;
                 }
+                EXPECT_LE(s.AltitudeFeet, s.TopFeet) << "shape " << i;  // a base never above its top
                 EXPECT_LE(s.CoverEighths, MAX_COVER_EIGHTHS);
                 EXPECT_LE(s.WindDirectionDegrees, 360);
                 EXPECT_LE(s.Pennants * 50 + s.FullFeathers * 10 + s.HalfFeathers * 5, 200);
