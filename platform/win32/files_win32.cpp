@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/win32/file_replace_win32.h"
 #include "platform/win32/win32_shell.h"
 
 namespace {
@@ -143,28 +144,11 @@ bool PlatformWriteFile(const char* path, const char* data, size_t size, char* me
         lstrcpynA(message, "the path is too long", static_cast<int>(messageSize));
         return false;
     }
-    HANDLE file = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        SystemMessage(GetLastError(), message, messageSize);
-        return false;
-    }
-    size_t total = 0;
-    bool ok = true;
-    while (total < size) {
-        DWORD written = 0;
-        DWORD chunk = size - total > 0x100000 ? 0x100000 : static_cast<DWORD>(size - total);
-        if (!WriteFile(file, data + total, chunk, &written, nullptr) || written == 0) {
-            SystemMessage(GetLastError(), message, messageSize);
-            ok = false;
-            break;
-        }
-        total += written;
-    }
-    if (!CloseHandle(file) && ok) {
-        SystemMessage(GetLastError(), message, messageSize);
-        ok = false;
-    }
-    return ok;
+    // Never over the old file itself: a save cut short keeps it.
+    DWORD error = 0;
+    if (ReplaceFileWhole(wide, data, size, &error)) return true;
+    SystemMessage(error, message, messageSize);
+    return false;
 }
 
 bool PlatformSetClipboardText(WindowHandle owner, const char* text) {

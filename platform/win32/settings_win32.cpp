@@ -9,10 +9,10 @@
 #include <windows.h>
 
 #include <cstring>
-#include <cwchar>
 
 #include "display/settings_text.h"
 #include "platform/ui.h"
+#include "platform/win32/file_replace_win32.h"
 
 namespace {
 
@@ -20,11 +20,6 @@ const wchar_t* const SETTINGS_LOCK_NAME = L"Local\\Nimbrel.Settings";
 // At close a rewrite waits for the others; at start a read waits less and then reads anyway.
 constexpr DWORD WRITE_LOCK_WAIT_MS = 5000;
 constexpr DWORD READ_LOCK_WAIT_MS = 1000;
-// Another program (a virus scanner, an editor) that holds the file open makes the replace
-// fail for a moment.
-constexpr int REPLACE_TRIES = 10;
-constexpr DWORD REPLACE_RETRY_MS = 50;
-const wchar_t* const NEW_FILE_SUFFIX = L".new";
 constexpr int WIDE_PATH_CAPACITY = MAX_PATH + 16;
 // A folder of MAX_PATH UTF-16 units in UTF-8: up to three bytes each.
 constexpr int UTF8_PATH_CAPACITY = 3 * MAX_PATH + 1;
@@ -79,31 +74,6 @@ bool ReadWholeFile(const wchar_t* path, char* text, size_t capacity, size_t* len
     return whole;
 }
 
-bool WriteWholeFile(const wchar_t* path, const char* text, size_t length) {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool written = true;
-    size_t total = 0;
-    while (written && total < length) {
-        DWORD put = 0;
-        written = WriteFile(file, text + total, static_cast<DWORD>(length - total), &put, nullptr) && put > 0;
-        total += put;
-    }
-    written = FlushFileBuffers(file) && written;
-    return CloseHandle(file) && written;
-}
-
-bool ReplaceWithNew(const wchar_t* fresh, const wchar_t* path) {
-    for (int tries = 0; tries < REPLACE_TRIES; tries++) {
-        if (MoveFileExW(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-        const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
-            return false;
-        Sleep(REPLACE_RETRY_MS);
-    }
-    return false;
-}
-
 bool CopyDirectory(const wchar_t* directory, char* out, int outSize) {
     char utf8[UTF8_PATH_CAPACITY];
     if (!ToUtf8(directory, utf8, sizeof utf8)) return false;
@@ -133,22 +103,18 @@ void PlatformReadProfileString(const char* path, const char* section, const char
 }
 
 bool PlatformWriteProfileString(const char* path, const char* section, const char* key, const char* value) {
-    wchar_t widePath[WIDE_PATH_CAPACITY], freshPath[WIDE_PATH_CAPACITY];
+    wchar_t widePath[WIDE_PATH_CAPACITY];
     if (!ToWide(path, widePath, WIDE_PATH_CAPACITY)) return false;
-    if (std::wcslen(widePath) + std::wcslen(NEW_FILE_SUFFIX) >= static_cast<size_t>(WIDE_PATH_CAPACITY))
-        return false;
-    std::wcscpy(freshPath, widePath);
-    std::wcscat(freshPath, NEW_FILE_SUFFIX);
     HANDLE lock = TakeSettingsLock(WRITE_LOCK_WAIT_MS);
     if (lock == nullptr) return false;
     // Once, at close: both texts on the stack.
     char old[SETTINGS_TEXT_CAPACITY], merged[SETTINGS_TEXT_CAPACITY];
     size_t oldLength = 0, mergedLength = 0;
+    DWORD error = 0;
     const bool written =
         ReadWholeFile(widePath, old, sizeof old, &oldLength) &&
         MergeSettingValue(old, oldLength, section, key, value, merged, sizeof merged, &mergedLength) &&
-        WriteWholeFile(freshPath, merged, mergedLength) && ReplaceWithNew(freshPath, widePath);
-    if (!written) DeleteFileW(freshPath);
+        ReplaceFileWhole(widePath, merged, mergedLength, &error);
     ReleaseSettingsLock(lock);
     return written;
 }
