@@ -1,4 +1,4 @@
-#include "sideview/side_view.h"
+#include "sideview/side_view_geometry.h"
 
 #include <cmath>
 #include <cstring>

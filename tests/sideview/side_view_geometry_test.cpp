@@ -1,6 +1,8 @@
 // The side view's geometry: which shapes a block gives and where, the scale's ends, the
 // hit test, the DPI scaling, the same-picture check, and that no block and no pane puts a
 // shape outside the pane or a row outside its list.
+#include "sideview/side_view_geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 
 #include "bench/full_block.h"
 #include "common/byte_order.h"
-#include "sideview/side_view.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void AddUpperVisibility(WeatherBlock& block, const VisibilityLayer& layer) {
     StoreI32(block.Bytes + OFS_UPPER_VISIBILITY_COUNT, k + 1);
 }
 
-// Cloud from 600 to 1500 m, 6/8 cumulus-like type 8 with rain to 200 m, icing 2, turbulence 3.
+// Cloud from 600 to 1500 m, 6/8 of type 8, top shape 7, rain at rate 4 down to 200 m, icing 2, turbulence 3.
 constexpr CloudLayer RAIN_CLOUD = {1500, 600, 50, 6, 8, 3, 2, 200, PRECIPITATION_RAIN, 4, 7, 0};
 
 WeatherBlock OneOfEachBlock() {
