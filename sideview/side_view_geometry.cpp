@@ -24,6 +24,7 @@ constexpr int32_t POINT_SIZE_96 = 7;
 constexpr int32_t LINE_REACH_96 = 2;
 constexpr int32_t WIND_COLUMN_96 = 72;
 constexpr int32_t BARB_LENGTH_96 = 26;
+constexpr int32_t FEATHER_LENGTH_96 = 8;
 constexpr int32_t GUST_TEXT_WIDTH_96 = 30;
 
 // The pane's sides are bounded so that no sum or product of coordinates nears 32 bits.
@@ -411,23 +412,32 @@ void AddWindBands(Builder& b, const Picture& picture) {
 
 void AddWindBarbs(Builder& b, const Picture& picture) {
     const int32_t length = b.Scaled(BARB_LENGTH_96);
-    const int64_t footX = b.WeatherRight + (b.Plot.Right - b.WeatherRight) / 3;
+    const int32_t feathers = b.Scaled(FEATHER_LENGTH_96);
+    const int32_t gustWidth = b.Scaled(GUST_TEXT_WIDTH_96);
+    const int32_t text = b.Layout->TextHeight;
+    const int64_t footX = b.WeatherRight + (b.Plot.Right - b.WeatherRight) / 2;
     for (int32_t k = 0; k < picture.WindCount; ++k) {
         const PictureWind& wind = picture.Winds[k];
-        const int64_t top = FeetOfMetres(wind.Upper);
+        const int64_t feet = FeetOfMetres(wind.Upper);
         SideShape* barb = b.Add(SHAPE_WIND_BARB, LIST_WINDS, k);
         if (barb == nullptr) return;
-        const int32_t footY = b.YOf(top);
+        const int32_t footY = b.YOf(feet);
         // The shaft points to where the wind comes from, north up, as on a map.
         const double angle = wind.Direction * (RADIANS_PER_CIRCLE / FULL_CIRCLE_UNITS);
         const int64_t tipX = footX + std::lround(length * std::sin(angle));
         const int64_t tipY = footY - std::lround(length * std::cos(angle));
         barb->From = b.PointInPane(footX, footY);
         barb->To = b.PointInPane(tipX, tipY);
-        barb->Box =
-            b.InsidePane(footX - length, static_cast<int64_t>(footY) - length,
-                         footX + length + b.Scaled(GUST_TEXT_WIDTH_96), static_cast<int64_t>(footY) + length);
-        SetAltitudes(barb, top, top);
+        // What the pointer finds: the shaft with its feathers, and the gust's figure right of the foot.
+        const int64_t left = (footX < tipX ? footX : tipX) - feathers;
+        const int64_t right = (footX > tipX ? footX : tipX) + feathers;
+        const int64_t top = (footY < tipY ? footY : tipY) - feathers;
+        const int64_t bottom = (footY > tipY ? footY : tipY) + feathers + 1;
+        const int64_t gustRight = footX + feathers + gustWidth;
+        const int64_t gustTop = static_cast<int64_t>(footY) - text / 2, gustBottom = gustTop + text;
+        barb->Box = b.InsidePane(left, top < gustTop ? top : gustTop, right > gustRight ? right : gustRight,
+                                 bottom > gustBottom ? bottom : gustBottom);
+        SetAltitudes(barb, feet, feet);
         SetWindValues(barb, wind);
         const int32_t speed = wind.Speed > LARGEST_BARB_SPEED ? LARGEST_BARB_SPEED : wind.Speed;
         const int32_t fives = (speed + 2) / 5;  // to the nearest 5 kn

@@ -28,7 +28,7 @@ enum SideShapeKind : uint8_t {
     SHAPE_FREEZING_LEVEL,     // a line where the day temperature crosses 0 C
     SHAPE_TEMPERATURE_POINT,  // one point of the day temperature polyline
     SHAPE_DEW_POINT_POINT,    // one point of the dew point polyline
-    SHAPE_WIND_BARB,          // foot at From (the layer's top), shaft to To; the gust right of it
+    SHAPE_WIND_BARB,          // foot at From (the layer's top), shaft to To, the gust's figure right of From
     SHAPE_CAPTION,            // one figure of the caption, which one in Caption
     SHAPE_NO_WEATHER,         // the block holds no weather: a text across the pane
 };
