@@ -52,6 +52,20 @@ int WriteAndClose(std::FILE* file, const char* data, size_t size, bool toDisk) {
     return error;
 }
 
+// A device or a pipe has no old content to keep, and cannot be renamed over: it takes the
+// text straight away.
+bool WriteInPlace(const char* path, const char* data, size_t size, char* message, size_t messageSize) {
+    errno = 0;
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        ExplainErrno(message, messageSize, "cannot create the file", errno);
+        return false;
+    }
+    const int error = WriteAndClose(file, data, size, false);
+    if (error != 0) ExplainErrno(message, messageSize, "cannot write the file", error);
+    return error == 0;
+}
+
 #ifdef _WIN32
 
 // Another program (a virus scanner) that opens the new file as soon as it is closed makes
@@ -81,6 +95,17 @@ bool MoveOver(const char* fresh, const char* target, char* message, size_t messa
     }
 }
 
+// NUL, CON, a COM port, a pipe: nothing to replace. A device's name stays the device in any
+// folder and with any extension, so a new file beside it would be the device too.
+bool IsDevice(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool device = GetFileType(file) != FILE_TYPE_DISK;
+    CloseHandle(file);
+    return device;
+}
+
 #else
 
 // The rename is kept by the folder: flushed too, it survives a power cut. A folder that
@@ -108,20 +133,6 @@ bool MoveOver(const char* fresh, const char* target, char* message, size_t messa
     return true;
 }
 
-// A device or a pipe has no old content to keep, and cannot be renamed over: it takes the
-// text straight away.
-bool WriteInPlace(const char* path, const char* data, size_t size, char* message, size_t messageSize) {
-    errno = 0;
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        ExplainErrno(message, messageSize, "cannot create the file", errno);
-        return false;
-    }
-    const int error = WriteAndClose(file, data, size, false);
-    if (error != 0) ExplainErrno(message, messageSize, "cannot write the file", error);
-    return error == 0;
-}
-
 #endif
 
 }  // namespace
@@ -129,6 +140,7 @@ bool WriteInPlace(const char* path, const char* data, size_t size, char* message
 bool ReplaceFileWhole(const char* path, const char* data, size_t size, char* message, size_t messageSize) {
     char target[PATH_CAPACITY];
 #ifdef _WIN32
+    if (IsDevice(path)) return WriteInPlace(path, data, size, message, messageSize);
     const int copied = std::snprintf(target, sizeof target, "%s", path);
     if (copied < 0 || static_cast<size_t>(copied) >= sizeof target) {
         Explain(message, messageSize, "cannot create the file", "the path is too long");
