@@ -4,12 +4,17 @@
 
 #include "display/connection.h"
 #include "display/error_box.h"
-#include "display/keep_weather.h"
+#include "display/keeping_menu.h"
 #include "display/list_update.h"
+#include "display/metar_commands.h"
+#include "display/pending_apply.h"
 #include "display/placement_store.h"
 #include "display/refresh.h"
 #include "display/screen_geometry.h"
 #include "display/shell.h"
+#include "display/undo_commands.h"
+#include "display/undo_steps.h"
+#include "display/weather_files.h"
 #include "display/weather_lists.h"
 #include "editing/edit_controller.h"
 #include "link/request_batch.h"
@@ -31,7 +36,13 @@ void ReportLinkFailure(void*, int32_t code, const char* text) {
     ShowError(Shell.MainWindow, code, text);
 }
 
-void TellKeepRefreshed(void*) { KeepRefreshed(); }
+// After every refresh: the history follows the simulator, a pending apply moves on, and the
+// items of keeping weather follow what is shown.
+void TellKeepingRefreshed(void*) {
+    ForgetOtherSimulatorsSteps();
+    PendingRefreshed();
+    UpdateKeepingMenu();
+}
 
 void SendCommand(void (*send)()) {
     if (Shell.Busy) return;
@@ -79,7 +90,7 @@ EditAction ActionOfKey(int32_t virtualKey) {
 int32_t MainWindowCreated(WindowHandle window) {
     Shell.MainWindow = window;
     Link.Reporter = {ReportLinkFailure, nullptr};
-    Refresh.Listener = {TellKeepRefreshed, nullptr};
+    Refresh.Listener = {TellKeepingRefreshed, nullptr};
     for (int32_t kind = 0; kind < LIST_COUNT; kind++) {
         uint32_t lastError = 0;
         if (!CreateWeatherList(window, static_cast<ListKind>(kind), &lastError)) {
@@ -173,8 +184,26 @@ bool MainWindowCommand(uintptr_t commandParameter) {
         case IDM_DISCONNECT:
             DisconnectCommand();
             break;
+        case IDM_OPEN_WEATHER:
+            OpenWeatherCommand();
+            break;
+        case IDM_SAVE_WEATHER:
+            SaveWeatherCommand();
+            break;
+        case IDM_UNDO:
+        case IDM_REDO:
+            UndoCommand(command == IDM_REDO);
+            break;
+        case IDM_COPY_METAR:
+            CopyMetarCommand();
+            break;
+        case IDM_SET_METAR:
+            SetMetarCommand();
+            break;
+        case IDM_KEEP_CONTINUE:
+            PendingContinue();
+            break;
         default:
-            KeepCommand(command);
             break;
     }
     return false;
@@ -234,7 +263,9 @@ void ResetProgramState() {
     ShownLists = ShownListsState{};
     Shell = ShellState{};
     ErrorBoxes = ErrorBoxState{};
-    ResetKeepState();
+    ResetUndoSteps();
+    Pending = PendingApply{};
+    KeepingMenu = KeepingMenuState{};
 }
 
 void MainWindowColoursChanged() {

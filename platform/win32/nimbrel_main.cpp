@@ -8,9 +8,9 @@
 // clang-format on
 
 #include "display/connection.h"
-#include "display/keep_weather.h"
 #include "display/main_window.h"
 #include "display/shell.h"
+#include "display/weather_files.h"
 #include "link/request_batch.h"
 #include "platform/ui.h"
 #include "platform/win32/screen_win32.h"

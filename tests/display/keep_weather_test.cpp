@@ -2,12 +2,14 @@
 // process: an opened file written to the station it is applied to, Undo and Redo of it,
 // a target the module does not know, a bad file, Save As, a file waiting for the
 // connection, a write-back the module refuses, the mode rules, and METAR both ways.
-#include "display/keep_weather.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "display/pending_apply.h"
+#include "display/undo_commands.h"
+#include "display/undo_steps.h"
+#include "display/weather_files.h"
 #include "editing/keep_texts.h"
 #include "platform/fake/fake_dialog.h"
 #include "platform/fake/fake_files.h"
@@ -118,7 +120,7 @@ TEST_F(KeepTest, AnOpenedFileGoesToTheStationChosenAfterItsWeatherWasReadAndUndo
     // Asked for first; nothing written until its weather has been read.
     EXPECT_EQ(Refresh.CurrentMode, MODE_STATION);
     EXPECT_TRUE(Bodies.empty());
-    EXPECT_EQ(Keep.Pending.Phase, PENDING_TARGET);
+    EXPECT_EQ(Pending.Phase, PENDING_TARGET);
 
     const WeatherBlock target = *SourceForIcao(reinterpret_cast<const uint8_t*>("LSZH"));
     Tick();
@@ -164,7 +166,7 @@ TEST_F(KeepTest, ATargetTheModuleDoesNotKnowIsToldAndNothingIsWritten) {
     OpenWeatherPath(FILE_PATH);
     for (int i = 0; i < PENDING_REFRESH_LIMIT + 2; i++) Tick();
     EXPECT_TRUE(Bodies.empty());
-    EXPECT_EQ(Keep.Pending.Phase, PENDING_NONE);
+    EXPECT_EQ(Pending.Phase, PENDING_NONE);
     EXPECT_EQ(
         LastError(),
         "Error: the simulator has no weather for the station ZZZQ (it does not know it): the weather of "
@@ -176,7 +178,7 @@ TEST_F(KeepTest, CancelAndAnotherSourceChosenMeanwhileSendNothing) {
     FakeFiles.Files[FILE_PATH] = FileOf("EGLL", 27);
     FakeFiles.Result = PLATFORM_DIALOG_CANCEL;
     OpenWeatherPath(FILE_PATH);
-    EXPECT_EQ(Keep.Pending.Phase, PENDING_NONE);
+    EXPECT_EQ(Pending.Phase, PENDING_NONE);
     EXPECT_EQ(Refresh.CurrentMode, MODE_AIRCRAFT);
 
     ConfirmWith(nullptr);
@@ -184,7 +186,7 @@ TEST_F(KeepTest, CancelAndAnotherSourceChosenMeanwhileSendNothing) {
     ShowStation("KJFK");  // the user went elsewhere before EGLL's weather came
     Tick();
     EXPECT_TRUE(Bodies.empty());
-    EXPECT_EQ(Keep.Pending.Phase, PENDING_NONE);
+    EXPECT_EQ(Pending.Phase, PENDING_NONE);
 }
 
 TEST_F(KeepTest, ABadFileIsToldWithItsLineAndNothingIsAskedOrSent) {
@@ -253,7 +255,7 @@ TEST_F(KeepTest, AFileOpenedBeforeTheConnectionIsConfirmedOnceConnected) {
     ConfirmWith(nullptr);
     OpenWeatherPath(FILE_PATH);
     EXPECT_TRUE(FakeFiles.TextDialogs.empty());
-    EXPECT_EQ(Keep.Pending.Phase, PENDING_CONNECTION);
+    EXPECT_EQ(Pending.Phase, PENDING_CONNECTION);
     Tick();
     EXPECT_TRUE(FakeFiles.TextDialogs.empty());
 
@@ -275,8 +277,9 @@ TEST_F(KeepTest, AWriteBackTheModuleRefusesChangesNoHistory) {
     FakeScriptSends(LINK_TRIES, FAKE_SEND_FAIL);  // the write does not reach the module
     MainWindowCommand(FakeFiles.PostedCommands.at(0));
     FakeFiles.PostedCommands.clear();
-    EXPECT_EQ(UndoCount(Keep.History, ShownSourceKey(MODE_STATION, Exchange.Request, Exchange.CurrentBlock)),
-              0);
+    EXPECT_EQ(
+        UndoCount(UndoSteps.History, ShownSourceKey(MODE_STATION, Exchange.Request, Exchange.CurrentBlock)),
+        0);
     EXPECT_FALSE(MenuEnabled(IDM_UNDO));
 
     // An edit the module takes is a step; an Undo it refuses leaves the step where it was.
@@ -285,12 +288,12 @@ TEST_F(KeepTest, AWriteBackTheModuleRefusesChangesNoHistory) {
     OpenWeatherPath(FILE_PATH);
     Tick();
     const UndoSourceKey egll = ShownSourceKey(MODE_STATION, Exchange.Request, Exchange.CurrentBlock);
-    ASSERT_EQ(UndoCount(Keep.History, egll), 1);
+    ASSERT_EQ(UndoCount(UndoSteps.History, egll), 1);
     Tick();
     FakeScriptSends(LINK_TRIES, FAKE_SEND_FAIL);
     MainWindowCommand(IDM_UNDO);
-    EXPECT_EQ(UndoCount(Keep.History, egll), 1);
-    EXPECT_EQ(RedoCount(Keep.History, egll), 0);
+    EXPECT_EQ(UndoCount(UndoSteps.History, egll), 1);
+    EXPECT_EQ(RedoCount(UndoSteps.History, egll), 0);
     EXPECT_EQ(ModelDay("EGLL"), 31);
 }
 
@@ -436,7 +439,7 @@ TEST_P(KeepAcrossLinkChangeTest, WritesNothingAndSaysSo) {
     for (int i = 0; i < PENDING_REFRESH_LIMIT + 1; i++) Tick();
     EXPECT_TRUE(Bodies.empty());
     EXPECT_TRUE(RestartedBodies.empty());
-    EXPECT_EQ(Keep.Pending.Phase, PENDING_NONE);
+    EXPECT_EQ(Pending.Phase, PENDING_NONE);
     EXPECT_NE(LastError().find("the connection to the simulator changed meanwhile"), std::string::npos)
         << LastError();
     EXPECT_FALSE(Shell.Busy);
