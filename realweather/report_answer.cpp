@@ -29,6 +29,24 @@ uint32_t StationKey(const char* station) {
     return key;
 }
 
+// The index slot of a station: its own, or the free (or stale) one where it would go.
+int32_t IndexSlot(const ReportTable& table, uint32_t key) {
+    static_assert((REPORT_INDEX_SIZE & (REPORT_INDEX_SIZE - 1)) == 0 &&
+                  REPORT_INDEX_SIZE > 2 * REPORT_TABLE_CAPACITY);
+    uint32_t slot = (key * 2654435761u) >> 22;  // the top 10 bits
+    for (;;) {
+        const int32_t entry = table.Index[slot] - 1;
+        if (entry < 0 || entry >= table.Count || table.Keys[entry] == key) return static_cast<int32_t>(slot);
+        slot = (slot + 1) & (REPORT_INDEX_SIZE - 1);
+    }
+}
+
+// The entry of a station, or -1.
+int32_t FindStation(const ReportTable& table, uint32_t key) {
+    const int32_t entry = table.Index[IndexSlot(table, key)] - 1;
+    return entry >= 0 && entry < table.Count && table.Keys[entry] == key ? entry : -1;
+}
+
 bool StartsWithWord(const char* text, size_t length, const char* word) {
     const size_t n = std::strlen(word);
     if (length <= n || (text[n] != ' ' && text[n] != '\t')) return false;
@@ -39,9 +57,49 @@ bool StartsWithWord(const char* text, size_t length, const char* word) {
     return true;
 }
 
+// The month before, the month of and the month after a reference time: where a report's day
+// can lie. Worked out once per answer.
+struct NearMonths {
+    int64_t Start[3];  // 00:00 on the 1st
+    int32_t Days[3];
+};
+
+NearMonths NearMonthsOf(int64_t reference) {
+    const UtcDate now = UtcDateFromUnix(reference);
+    NearMonths months{};
+    for (int32_t k = 0; k < 3; ++k) {
+        int32_t year = now.Year;
+        int32_t month = now.Month + k - 1;
+        if (month < 1) month += 12, --year;
+        if (month > 12) month -= 12, ++year;
+        months.Start[k] = UnixFromUtcDate(UtcDate{year, month, 1, 0, 0, 0});
+        months.Days[k] = DaysInMonth(year, month);
+    }
+    return months;
+}
+
+bool ResolveInMonths(const NearMonths& months, int32_t day, int32_t hour, int32_t minute, int64_t reference,
+                     int64_t* time) {
+    if (day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
+    bool found = false;
+    int64_t best = 0, bestDistance = 0;
+    for (int32_t k = 0; k < 3; ++k) {
+        if (day > months.Days[k]) continue;  // no 31 September
+        const int64_t candidate = months.Start[k] + int64_t{day - 1} * 86400 + hour * 3600 + minute * 60;
+        const int64_t distance = candidate > reference ? candidate - reference : reference - candidate;
+        if (!found || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+            found = true;
+        }
+    }
+    if (found) *time = best;
+    return found;
+}
+
 // Takes one whole, trimmed, non-empty line.
-void ReadLine(const char* line, size_t length, int64_t reference, ReportTable* table,
-              AnswerReading* reading) {
+void ReadLine(const char* line, size_t length, int64_t reference, const NearMonths& months,
+              ReportTable* table, AnswerReading* reading) {
     if (length > REPORT_LINE_LIMIT || !IsReportText(line, length)) {
         ++reading->Skipped;
         return;
@@ -57,7 +115,7 @@ void ReadLine(const char* line, size_t length, int64_t reference, ReportTable* t
         return;
     }
     int64_t time = 0;
-    if (!ResolveReportTime(report.Day, report.Hour, report.Minute, reference, &time)) {
+    if (!ResolveInMonths(months, report.Day, report.Hour, report.Minute, reference, &time)) {
         ++reading->Skipped;
         return;
     }
@@ -80,8 +138,9 @@ void ReadLine(const char* line, size_t length, int64_t reference, ReportTable* t
     candidate.Text[length] = 0;
 
     const uint32_t key = StationKey(report.Station);
-    for (int32_t i = 0; i < table->Count; ++i) {
-        if (table->Keys[i] != key) continue;
+    const int32_t slot = IndexSlot(*table, key);
+    const int32_t i = table->Index[slot] - 1;
+    if (i >= 0 && i < table->Count && table->Keys[i] == key) {
         FetchedReport& held = table->Reports[i];
         const bool newer =
             time > held.Time || (time == held.Time && candidate.Report.Corrected && !held.Report.Corrected);
@@ -98,42 +157,26 @@ void ReadLine(const char* line, size_t length, int64_t reference, ReportTable* t
         return;
     }
     table->Keys[table->Count] = key;
+    table->Index[slot] = static_cast<uint16_t>(table->Count + 1);
     ++table->Count;
     ++reading->Used;
 }
 
 }  // namespace
 
-void ReportTableClear(ReportTable* table) { table->Count = 0; }
+void ReportTableClear(ReportTable* table) {
+    table->Count = 0;
+    std::memset(table->Index, 0, sizeof table->Index);
+}
 
 const FetchedReport* ReportTableFind(const ReportTable& table, const char* station) {
-    const uint32_t key = StationKey(station);
-    for (int32_t i = 0; i < table.Count && i < REPORT_TABLE_CAPACITY; ++i)
-        if (table.Keys[i] == key) return &table.Reports[i];
-    return nullptr;
+    if (table.Count < 0 || table.Count > REPORT_TABLE_CAPACITY) return nullptr;
+    const int32_t entry = FindStation(table, StationKey(station));
+    return entry >= 0 ? &table.Reports[entry] : nullptr;
 }
 
 bool ResolveReportTime(int32_t day, int32_t hour, int32_t minute, int64_t reference, int64_t* time) {
-    if (day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
-    const UtcDate now = UtcDateFromUnix(reference);
-    bool found = false;
-    int64_t best = 0;
-    for (int32_t step = -1; step <= 1; ++step) {
-        int32_t year = now.Year;
-        int32_t month = now.Month + step;
-        if (month < 1) month += 12, --year;
-        if (month > 12) month -= 12, ++year;
-        if (day > DaysInMonth(year, month)) continue;
-        const int64_t candidate = UnixFromUtcDate(UtcDate{year, month, day, hour, minute, 0});
-        const int64_t distance = candidate > reference ? candidate - reference : reference - candidate;
-        const int64_t bestDistance = best > reference ? best - reference : reference - best;
-        if (!found || distance < bestDistance) {
-            best = candidate;
-            found = true;
-        }
-    }
-    if (found) *time = best;
-    return found;
+    return ResolveInMonths(NearMonthsOf(reference), day, hour, minute, reference, time);
 }
 
 void ReadReportAnswer(const char* body, size_t length, bool bodyComplete, int64_t reference,
@@ -141,6 +184,7 @@ void ReadReportAnswer(const char* body, size_t length, bool bodyComplete, int64_
     *reading = AnswerReading{};
     if (table->Count < 0 || table->Count > REPORT_TABLE_CAPACITY) table->Count = 0;
     if (body == nullptr) return;
+    const NearMonths months = NearMonthsOf(reference);
     size_t start = 0;
     while (start < length) {
         const void* found = std::memchr(body + start, '\n', length - start);
@@ -156,7 +200,7 @@ void ReadReportAnswer(const char* body, size_t length, bool bodyComplete, int64_
             continue;
         }
         ++reading->Lines;
-        ReadLine(body + first, last - first, reference, table, reading);
+        ReadLine(body + first, last - first, reference, months, table, reading);
     }
 }
 
@@ -179,4 +223,7 @@ void ReportTableKeepOnly(ReportTable* table, const char (*ids)[5], int32_t idCou
         ++kept;
     }
     table->Count = kept;
+    std::memset(table->Index, 0, sizeof table->Index);
+    for (int32_t i = 0; i < kept; ++i)
+        table->Index[IndexSlot(*table, table->Keys[i])] = static_cast<uint16_t>(i + 1);
 }

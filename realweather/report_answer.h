@@ -11,6 +11,7 @@
 #include "weather/metar.h"
 
 constexpr int32_t REPORT_TABLE_CAPACITY = 400;        // what one call of the service returns at most
+constexpr int32_t REPORT_INDEX_SIZE = 1024;           // a power of two, over twice the capacity
 constexpr int64_t REPORT_MAX_AGE_SECONDS = 3 * 3600;  // older reports no longer describe the weather
 // A report dated after the reference by up to this much is still taken, so that a clock a
 // little slow does not lose every report.
@@ -31,7 +32,10 @@ struct FetchedReport {
 // meridian).
 struct ReportTable {
     int32_t Count;
-    uint32_t Keys[REPORT_TABLE_CAPACITY];  // the stations, packed, for a quick search
+    uint32_t Keys[REPORT_TABLE_CAPACITY];  // the stations, packed
+    // An open-addressing index of Keys: entry + 1, 0 for a free slot. Any content is safe: a
+    // slot that names no entry of this station is passed over.
+    uint16_t Index[REPORT_INDEX_SIZE];
     FetchedReport Reports[REPORT_TABLE_CAPACITY];
 };
 

@@ -293,6 +293,25 @@ TEST(ReportAnswer, AnswersMergeAndTheTableHoldsAtMostItsCapacity) {
     EXPECT_EQ(r.Find(StationName(5).c_str()), nullptr);
 }
 
+// A table whose index holds leftovers (set to no entries without a clear) still finds every
+// station once.
+TEST(ReportAnswer, AnIndexWithLeftoversStillFindsEachStationOnce) {
+    Reader r;
+    std::memset(static_cast<void*>(r.Table.get()), 0xAB, sizeof(ReportTable));
+    r.Table->Count = 0;
+    r.Read(ManyReports(0, 300, "262050Z"));
+    r.Read(ManyReports(0, 300, "262120Z"));
+    ASSERT_EQ(r.Table->Count, 300);
+    for (int32_t i = 0; i < 300; ++i) {
+        const FetchedReport* f = r.Find(StationName(i).c_str());
+        ASSERT_NE(f, nullptr) << i;
+        EXPECT_EQ(f->Time, At(2014, 9, 26, 21, 20)) << i;
+    }
+    r.Table->Count = 10;  // entries past the count are gone
+    EXPECT_EQ(r.Find(StationName(200).c_str()), nullptr);
+    EXPECT_NE(r.Find(StationName(9).c_str()), nullptr);
+}
+
 // Random bodies, and real answers cut at every length: whatever the bytes, the walk stays in
 // the body (ASan) and the table holds only whole reports of named stations.
 TEST(ReportAnswer, AnyBytesLeaveAConsistentTable) {
