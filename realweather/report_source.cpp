@@ -86,6 +86,8 @@ int64_t HundredthsUp(double degrees) { return static_cast<int64_t>(std::ceil(deg
 bool StartUrl(const ReportSource& source, char* out, size_t outSize, UrlWriter* w) {
     if (out == nullptr || outSize == 0) return false;
     out[0] = 0;
+    // A source that was never parsed (or whose parse failed) has no template: nothing to build.
+    if (source.Template[0] == 0 || source.PlaceholderLength == 0) return false;
     *w = UrlWriter{out, outSize, 0, false};
     Put(*w, source.Template, source.PlaceholderAt);
     return true;

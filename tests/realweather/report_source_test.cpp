@@ -219,6 +219,15 @@ TEST(ReportSourceStations, AUrlThatDoesNotFitFailsCleanly) {
 
     const ReportSource area = Parse(DEFAULT_AREA_TEMPLATE);
     EXPECT_FALSE(ReportBuildStationsUrl(area, idsArray, 400, 0, REPORT_NOW, url, sizeof url));
+    EXPECT_FALSE(
+        ReportBuildAreaUrl(Parse(DEFAULT_STATIONS_TEMPLATE), {1, 2, 3, 4}, REPORT_NOW, url, sizeof url));
+
+    // A template refused by the parse builds nothing either (its source is left empty).
+    const ReportSource refused = Parse("ftp://example.org/{ids}");
+    std::memset(url, 'x', sizeof url);
+    EXPECT_FALSE(ReportBuildStationsUrl(refused, idsArray, 400, 0, REPORT_NOW, url, sizeof url));
+    EXPECT_EQ(url[0], 0);
+    EXPECT_FALSE(ReportBuildAreaUrl(ReportSource{}, {1, 2, 3, 4}, REPORT_NOW, url, sizeof url));
 }
 
 TEST(ReportSourceHistory, TheServiceKeepsFifteenDays) {
