@@ -1,15 +1,15 @@
-// The weather file's reader. The text is untrusted: every walk is bounded by the text's
-// end, nothing is copied into a buffer without a bound, and a value that does not fit
-// its field is an error, never cut or clamped. The block is built in a scratch copy and
-// handed out only when the whole file has read without a problem.
-#include <cerrno>
+// The weather file's reader. The text is untrusted: every walk goes through a cursor
+// bounded by the text's end, nothing is copied into a buffer without a bound, and a value
+// that does not fit its field is an error, never cut or clamped. The block is built in a
+// scratch copy and handed out only when the whole file has read without a problem.
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "common/byte_cursor.h"
 #include "weather/weather_file_internal.h"
+#include "weather/weather_file_values.h"
 
 using namespace weather_file_detail;
 
@@ -17,68 +17,16 @@ namespace {
 
 // Longest piece of the file quoted in a message.
 constexpr size_t QUOTE_LIMIT = 40;
-// Every multiple of 1/65536 has at most 16 decimals: a non-zero digit past them is
-// never exact. Whole numbers of more digits are out of every range.
-constexpr int MAX_FIXED_DECIMALS = 16;
-constexpr int MAX_INTEGER_DIGITS = 15;
 
-struct Span {
-    const char* Begin;
-    const char* End;
+// The file format's own classes, beside the shared ones: comments start with # or ;.
+bool IsCommentStart(char c) { return c == '#' || c == ';'; }
+bool EndsToken(char c) { return IsBlank(c) || IsCommentStart(c); }
+bool EndsName(char c) { return EndsToken(c) || c == '='; }
+bool IsNameCharacter(char c) { return IsLetterOrDigit(c) || c == '_' || c == '-'; }
 
-    size_t Size() const { return static_cast<size_t>(End - Begin); }
-    bool Empty() const { return Begin == End; }
-    bool Is(const char* word) const {
-        const size_t size = Size();
-        for (size_t i = 0; i < size; ++i) {
-            if (word[i] != Begin[i] || word[i] == '\0') return false;
-        }
-        return word[size] == '\0';
-    }
-};
-
-// Character classes by table: the scanning of layer lines is most of the reading.
-constexpr uint8_t CLASS_BLANK = 1, CLASS_COMMENT = 2, CLASS_EQUALS = 3;
-struct CharacterClasses {
-    uint8_t Of[256];
-};
-constexpr CharacterClasses FindCharacterClasses() {
-    CharacterClasses classes{};
-    classes.Of[static_cast<unsigned char>(' ')] = CLASS_BLANK;
-    classes.Of[static_cast<unsigned char>('\t')] = CLASS_BLANK;
-    classes.Of[static_cast<unsigned char>('#')] = CLASS_COMMENT;
-    classes.Of[static_cast<unsigned char>(';')] = CLASS_COMMENT;
-    classes.Of[static_cast<unsigned char>('=')] = CLASS_EQUALS;
-    return classes;
-}
-constexpr CharacterClasses CLASSES = FindCharacterClasses();
-
-bool IsBlank(char c) { return CLASSES.Of[static_cast<unsigned char>(c)] == CLASS_BLANK; }
-bool EndsToken(char c) {
-    const uint8_t type = CLASSES.Of[static_cast<unsigned char>(c)];
-    return type == CLASS_BLANK || type == CLASS_COMMENT;
-}
-bool EndsName(char c) { return CLASSES.Of[static_cast<unsigned char>(c)] != 0; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsCommentStart(char c) { return CLASSES.Of[static_cast<unsigned char>(c)] == CLASS_COMMENT; }
-bool IsNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '-';
-}
-
-const char* SkipBlanks(const char* p, const char* end) {
-    while (p < end && IsBlank(*p)) ++p;
-    return p;
-}
-const char* TrimBlanksBack(const char* begin, const char* end) {
-    while (end > begin && IsBlank(end[-1])) --end;
-    return end;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+Span TrimBlanksBack(Span span) {
+    while (span.End > span.Begin && IsBlank(span.End[-1])) --span.End;
+    return span;
 }
 
 // A piece of the file fit to quote: at most QUOTE_LIMIT bytes, cut on a character
@@ -172,156 +120,6 @@ struct Reader {
 
     // ---- values ----
 
-    // -?[0-9]+ into value; false for another form. Too many digits read as out of range.
-    static bool ParseInteger(Span text, int64_t& value, bool& tooLarge) {
-        const char* p = text.Begin;
-        const bool negative = p < text.End && *p == '-';
-        if (negative) ++p;
-        if (p == text.End) return false;
-        uint64_t magnitude = 0;
-        int digits = 0;
-        for (; p < text.End; ++p) {
-            if (!IsDigit(*p)) return false;
-            if (magnitude == 0 && *p == '0') continue;  // leading zeros add nothing
-            if (++digits > MAX_INTEGER_DIGITS) tooLarge = true;
-            if (!tooLarge) magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
-        }
-        value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-        return true;
-    }
-
-    // -?[0-9]+(.[0-9]+)? times scale, exactly: magnitude gets the product rounded down,
-    // exact says whether nothing was rounded away.
-    static bool ParseFixed(Span text, int32_t scale, bool& negative, int64_t& magnitude, bool& exact,
-                           bool& tooLarge) {
-        const char* p = text.Begin;
-        negative = p < text.End && *p == '-';
-        if (negative) ++p;
-        const char* point = p;
-        while (point < text.End && *point != '.') ++point;
-        int64_t whole = 0;
-        if (p == point || *p == '-' || !ParseInteger(Span{p, point}, whole, tooLarge)) return false;
-        uint8_t decimals[MAX_FIXED_DECIMALS] = {};
-        int count = 0;
-        exact = true;
-        if (point < text.End) {
-            const char* digit = point + 1;
-            if (digit == text.End) return false;
-            for (const char* q = digit; q < text.End; ++q) {
-                if (!IsDigit(*q)) return false;
-            }
-            const char* last = text.End;
-            while (last > digit && last[-1] == '0') --last;  // trailing zeros change nothing
-            for (const char* q = digit; q < last; ++q) {
-                if (count < MAX_FIXED_DECIMALS) {
-                    decimals[count++] = static_cast<uint8_t>(*q - '0');
-                } else {
-                    exact = false;  // a digit past 1/65536's last decimal
-                }
-            }
-        }
-        // The decimals times scale, digit by digit from the right: the carry out of the
-        // first digit is the whole part, the digits left behind must all be zero.
-        uint32_t carry = 0;
-        for (int i = count - 1; i >= 0; --i) {
-            const uint32_t value = decimals[i] * static_cast<uint32_t>(scale) + carry;
-            decimals[i] = static_cast<uint8_t>(value % 10);
-            carry = value / 10;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (decimals[i] != 0) exact = false;
-        }
-        // No stored value comes near 2^40; a larger whole part is out of range however
-        // scaled, and is not multiplied, so that it cannot overflow.
-        if (whole > (int64_t{1} << 40)) {
-            tooLarge = true;
-            whole = 0;
-        }
-        magnitude = whole * scale + carry;
-        return true;
-    }
-
-    // -?[0-9]+(.[0-9]+)?([eE][-+]?[0-9]+)?, read to the nearest double.
-    static bool ParseDecimalDouble(Span text, double& value, bool& outOfRange) {
-        const char* p = text.Begin;
-        if (p < text.End && *p == '-') ++p;
-        const char* digits = p;
-        while (p < text.End && IsDigit(*p)) ++p;
-        if (p == digits) return false;
-        if (p < text.End && *p == '.') {
-            const char* decimals = ++p;
-            while (p < text.End && IsDigit(*p)) ++p;
-            if (p == decimals) return false;
-        }
-        if (p < text.End && (*p == 'e' || *p == 'E')) {
-            ++p;
-            if (p < text.End && (*p == '+' || *p == '-')) ++p;
-            const char* exponent = p;
-            while (p < text.End && IsDigit(*p)) ++p;
-            if (p == exponent) return false;
-        }
-        if (p != text.End) return false;
-        // The text is checked above, so strtod reads all of it; the program never sets a
-        // locale, so the point is the decimal point. (std::from_chars would pull the C++
-        // exception runtime into the program.)
-        char number[DOUBLE_TEXT_CAPACITY];
-        const size_t size = text.Size();
-        if (size >= sizeof number) {
-            // More digits than any double needs: too long to be a value this file writes.
-            outOfRange = true;
-            return true;
-        }
-        std::memcpy(number, text.Begin, size);
-        number[size] = '\0';
-        errno = 0;
-        char* end = nullptr;
-        value = std::strtod(number, &end);
-        if (end != number + size) return false;
-        // ERANGE also comes with an exact subnormal; only a result that left the range is out.
-        if (errno == ERANGE && (std::isinf(value) || value == 0.0)) {
-            bool digitsNotZero = false;
-            for (const char* d = number; *d != '\0' && *d != 'e' && *d != 'E'; ++d)
-                digitsNotZero |= *d >= '1' && *d <= '9';
-            if (std::isinf(value) || digitsNotZero) outOfRange = true;
-        }
-        return true;
-    }
-
-    // hex: followed by exactly count bytes as two hex digits each.
-    static bool ParseHex(Span text, uint8_t* out, uint32_t count) {
-        if (text.Size() != HEX_PREFIX_LENGTH + 2 * count ||
-            std::memcmp(text.Begin, HEX_PREFIX, HEX_PREFIX_LENGTH) != 0) {
-            return false;
-        }
-        const char* p = text.Begin + HEX_PREFIX_LENGTH;
-        for (uint32_t i = 0; i < count; ++i, p += 2) {
-            const int high = HexDigit(p[0]);
-            const int low = HexDigit(p[1]);
-            if (high < 0 || low < 0) return false;
-            out[i] = static_cast<uint8_t>(high * 16 + low);
-        }
-        return true;
-    }
-
-    static bool IsHex(Span text) {
-        return text.Size() >= HEX_PREFIX_LENGTH &&
-               std::memcmp(text.Begin, HEX_PREFIX, HEX_PREFIX_LENGTH) == 0;
-    }
-
-    // "text": up to four characters (at least one when atLeastOne) into out, NUL-padded.
-    static bool ParseQuoted(Span text, uint8_t out[4], bool atLeastOne) {
-        if (text.Size() < 2 || text.Begin[0] != '"' || text.End[-1] != '"') return false;
-        const Span inner{text.Begin + 1, text.End - 1};
-        if (inner.Size() > 4 || (atLeastOne && inner.Empty())) return false;
-        uint8_t bytes[4] = {};
-        for (size_t i = 0; i < inner.Size(); ++i) {
-            if (!IsIcaoTextCharacter(inner.Begin[i])) return false;
-            bytes[i] = static_cast<uint8_t>(inner.Begin[i]);
-        }
-        std::memcpy(out, bytes, 4);
-        return true;
-    }
-
     // Reads one key's value into its place (dest: the block or a layer record), or says
     // at this line what was wrong with it. equals joins key and value in the messages
     // the way the line does.
@@ -332,100 +130,12 @@ struct Reader {
         }
         switch (key.Value) {
             case WFILE_VALUE_INTEGER:
-            case WFILE_VALUE_FIXED: {
-                bool negative = false;
-                int64_t magnitude = 0;
-                bool exact = true;
-                bool tooLarge = false;
-                bool readable;
-                if (key.Value == WFILE_VALUE_INTEGER) {
-                    readable = ParseInteger(value, magnitude, tooLarge);
-                    negative = magnitude < 0;
-                    if (negative) magnitude = -magnitude;
-                } else {
-                    readable = ParseFixed(value, key.Scale, negative, magnitude, exact, tooLarge);
-                }
-                if (!readable) {
-                    Problem(Line, "%s%s%s is not a number: expected %s", key.Name, equals, Quote(value).Text,
-                            key.Value == WFILE_VALUE_INTEGER ? "a whole number"
-                                                             : "a decimal number such as 1013.25");
-                    return false;
-                }
-                const int64_t stored = negative ? -magnitude : magnitude;
-                // A value between steps lies beyond stored, away from zero.
-                const bool beyondEnd = !exact && (negative ? static_cast<double>(stored) <= key.Min
-                                                           : static_cast<double>(stored) >= key.Max);
-                if (tooLarge || beyondEnd || static_cast<double>(stored) < key.Min ||
-                    static_cast<double>(stored) > key.Max) {
-                    Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, Quote(value).Text,
-                            RangeText(key).Text);
-                    return false;
-                }
-                if (!exact) {
-                    // The value lies strictly between two stored steps; name both.
-                    char nearest[80];
-                    TextOut out{nearest, sizeof nearest - 1};
-                    out.PutFixed(negative ? -magnitude - 1 : magnitude, key.Scale);
-                    out.Put(" and ");
-                    out.PutFixed(negative ? -magnitude : magnitude + 1, key.Scale);
-                    nearest[out.Length] = '\0';
-                    Problem(Line, "%s%s%s is not a whole number of 1/%d %s: the nearest are %s", key.Name,
-                            equals, Quote(value).Text, static_cast<int>(key.Scale), key.Unit, nearest);
-                    return false;
-                }
-                StoreStored(dest + key.Offset, key.Width, stored);
-                return true;
-            }
-            case WFILE_VALUE_DOUBLE: {
-                double number = 0.0;
-                bool outOfRange = false;
-                uint8_t bytes[8];
-                if (IsHex(value)) {
-                    if (!ParseHex(value, bytes, 8)) {
-                        Problem(Line, "%s%s%s is not 8 bytes in hex: expected hex: and 16 hex digits",
-                                key.Name, equals, Quote(value).Text);
-                        return false;
-                    }
-                    number = LoadF64(bytes);
-                } else if (!ParseDecimalDouble(value, number, outOfRange)) {
-                    Problem(Line, "%s%s%s is not a number: expected a decimal number such as -0.4614%s",
-                            key.Name, equals, Quote(value).Text,
-                            std::isinf(key.Max) ? ", or hex: and 16 hex digits" : "");
-                    return false;
-                }
-                // The station's position is whatever the module sent, NaN included; the
-                // source's is a position the station dialog can hold.
-                const bool anyDouble = std::isinf(key.Min) && std::isinf(key.Max);
-                if (outOfRange) {
-                    Problem(Line, "%s%s%s is out of range: expected a number a double can hold", key.Name,
-                            equals, Quote(value).Text);
-                    return false;
-                }
-                if (!anyDouble && !(number >= key.Min && number <= key.Max)) {
-                    Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, Quote(value).Text,
-                            RangeText(key).Text);
-                    return false;
-                }
-                if (!IsHex(value)) StoreF64(bytes, number);
-                if (key.Section == WFILE_SECTION_SOURCE) {
-                    (key.Offset == 0 ? Source.Latitude : Source.Longitude) = number;
-                } else {
-                    std::memcpy(dest + key.Offset, bytes, 8);
-                }
-                return true;
-            }
-            case WFILE_VALUE_ICAO: {
-                const bool read = IsHex(value) ? ParseHex(value, dest + key.Offset, 4)
-                                               : ParseQuoted(value, dest + key.Offset, false);
-                if (!read) {
-                    Problem(
-                        Line,
-                        "%s%s%s is not a station identifier: expected up to 4 characters in double quotes, "
-                        "or hex: and 8 hex digits",
-                        key.Name, equals, Quote(value).Text);
-                }
-                return read;
-            }
+            case WFILE_VALUE_FIXED:
+                return ReadStoredNumber(key, equals, value, dest);
+            case WFILE_VALUE_DOUBLE:
+                return ReadDouble(key, equals, value, dest);
+            case WFILE_VALUE_ICAO:
+                return ReadIcao(key, equals, value, dest);
             case WFILE_VALUE_BYTES:
                 if (!ParseHex(value, dest + key.Offset, key.Width)) {
                     Problem(Line, "%s%s%s is not %u bytes in hex: expected hex: and %u hex digits", key.Name,
@@ -435,44 +145,150 @@ struct Reader {
                 }
                 return true;
             case WFILE_VALUE_SOURCE_KIND:
-                for (int32_t kind = 0; kind < WEATHER_SOURCE_KIND_COUNT; ++kind) {
-                    if (value.Is(SOURCE_KIND_NAMES[kind])) {
-                        Source.Kind = static_cast<WeatherSourceKind>(kind);
-                        KindRead = true;
-                        return true;
-                    }
-                }
-                Problem(Line, "kind%s%s is not a source: expected aircraft, station, location or global",
+                return ReadSourceKind(equals, value);
+            case WFILE_VALUE_STATION_ID:
+                return ReadStationId(key, equals, value);
+        }
+        return false;
+    }
+
+    // A whole or fixed-point number, stored at the key's width when it is in range and a
+    // whole number of the key's steps.
+    bool ReadStoredNumber(const WeatherFileKey& key, const char* equals, Span value, uint8_t* dest) {
+        bool negative = false;
+        int64_t magnitude = 0;
+        bool exact = true;
+        bool tooLarge = false;
+        bool readable;
+        if (key.Value == WFILE_VALUE_INTEGER) {
+            readable = ParseInteger(value, magnitude, tooLarge);
+            negative = magnitude < 0;
+            if (negative) magnitude = -magnitude;
+        } else {
+            readable = ParseFixed(value, key.Scale, negative, magnitude, exact, tooLarge);
+        }
+        if (!readable) {
+            Problem(Line, "%s%s%s is not a number: expected %s", key.Name, equals, Quote(value).Text,
+                    key.Value == WFILE_VALUE_INTEGER ? "a whole number" : "a decimal number such as 1013.25");
+            return false;
+        }
+        const int64_t stored = negative ? -magnitude : magnitude;
+        // A value between steps lies beyond stored, away from zero.
+        const bool beyondEnd = !exact && (negative ? static_cast<double>(stored) <= key.Min
+                                                   : static_cast<double>(stored) >= key.Max);
+        if (tooLarge || beyondEnd || static_cast<double>(stored) < key.Min ||
+            static_cast<double>(stored) > key.Max) {
+            Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, Quote(value).Text,
+                    RangeText(key).Text);
+            return false;
+        }
+        if (!exact) {
+            SayBetweenSteps(key, equals, value, negative, magnitude);
+            return false;
+        }
+        StoreStored(dest + key.Offset, key.Width, stored);
+        return true;
+    }
+
+    // The value lies strictly between two stored steps; names both.
+    void SayBetweenSteps(const WeatherFileKey& key, const char* equals, Span value, bool negative,
+                         int64_t magnitude) {
+        char nearest[80];
+        TextOut out{nearest, sizeof nearest - 1};
+        out.PutFixed(negative ? -magnitude - 1 : magnitude, key.Scale);
+        out.Put(" and ");
+        out.PutFixed(negative ? -magnitude : magnitude + 1, key.Scale);
+        nearest[out.Length] = '\0';
+        Problem(Line, "%s%s%s is not a whole number of 1/%d %s: the nearest are %s", key.Name, equals,
+                Quote(value).Text, static_cast<int>(key.Scale), key.Unit, nearest);
+    }
+
+    bool ReadDouble(const WeatherFileKey& key, const char* equals, Span value, uint8_t* dest) {
+        double number = 0.0;
+        bool outOfRange = false;
+        uint8_t bytes[8];
+        if (IsHex(value)) {
+            if (!ParseHex(value, bytes, 8)) {
+                Problem(Line, "%s%s%s is not 8 bytes in hex: expected hex: and 16 hex digits", key.Name,
                         equals, Quote(value).Text);
                 return false;
-            case WFILE_VALUE_STATION_ID: {
-                uint8_t icao[4];
-                if (!ParseQuoted(value, icao, true)) {
-                    Problem(Line,
-                            "%s%s%s is not a station identifier: expected 1 to 4 characters in double quotes",
-                            key.Name, equals, Quote(value).Text);
-                    return false;
-                }
-                bool allSpaces = true;
-                for (int i = 0; i < 4 && icao[i] != 0; ++i) {
-                    if (icao[i] != ' ') allSpaces = false;
-                }
-                if (allSpaces) {
-                    Problem(Line,
-                            "%s%s%s names no station: expected 1 to 4 characters that are not all spaces",
-                            key.Name, equals, Quote(value).Text);
-                    return false;
-                }
-                if (IcaoIsGlob(icao)) {
-                    Problem(Line, "%s%s%s is the global weather, not a station: write kind = global instead",
-                            key.Name, equals, Quote(value).Text);
-                    return false;
-                }
-                std::memcpy(Source.Icao, icao, 4);
+            }
+            number = LoadF64(bytes);
+        } else if (!ParseDecimalDouble(value, number, outOfRange)) {
+            Problem(Line, "%s%s%s is not a number: expected a decimal number such as -0.4614%s", key.Name,
+                    equals, Quote(value).Text, std::isinf(key.Max) ? ", or hex: and 16 hex digits" : "");
+            return false;
+        }
+        // The station's position is whatever the module sent, NaN included; the
+        // source's is a position the station dialog can hold.
+        const bool anyDouble = std::isinf(key.Min) && std::isinf(key.Max);
+        if (outOfRange) {
+            Problem(Line, "%s%s%s is out of range: expected a number a double can hold", key.Name, equals,
+                    Quote(value).Text);
+            return false;
+        }
+        if (!anyDouble && !(number >= key.Min && number <= key.Max)) {
+            Problem(Line, "%s%s%s is out of range: %s", key.Name, equals, Quote(value).Text,
+                    RangeText(key).Text);
+            return false;
+        }
+        if (!IsHex(value)) StoreF64(bytes, number);
+        if (key.Section == WFILE_SECTION_SOURCE) {
+            (key.Offset == 0 ? Source.Latitude : Source.Longitude) = number;
+        } else {
+            std::memcpy(dest + key.Offset, bytes, 8);
+        }
+        return true;
+    }
+
+    bool ReadIcao(const WeatherFileKey& key, const char* equals, Span value, uint8_t* dest) {
+        const bool read = IsHex(value) ? ParseHex(value, dest + key.Offset, 4)
+                                       : ParseQuoted(value, dest + key.Offset, false);
+        if (!read) {
+            Problem(Line,
+                    "%s%s%s is not a station identifier: expected up to 4 characters in double quotes, "
+                    "or hex: and 8 hex digits",
+                    key.Name, equals, Quote(value).Text);
+        }
+        return read;
+    }
+
+    bool ReadSourceKind(const char* equals, Span value) {
+        for (int32_t kind = 0; kind < WEATHER_SOURCE_KIND_COUNT; ++kind) {
+            if (value.Is(SOURCE_KIND_NAMES[kind])) {
+                Source.Kind = static_cast<WeatherSourceKind>(kind);
+                KindRead = true;
                 return true;
             }
         }
+        Problem(Line, "kind%s%s is not a source: expected aircraft, station, location or global", equals,
+                Quote(value).Text);
         return false;
+    }
+
+    bool ReadStationId(const WeatherFileKey& key, const char* equals, Span value) {
+        uint8_t icao[4];
+        if (!ParseQuoted(value, icao, true)) {
+            Problem(Line, "%s%s%s is not a station identifier: expected 1 to 4 characters in double quotes",
+                    key.Name, equals, Quote(value).Text);
+            return false;
+        }
+        bool allSpaces = true;
+        for (int i = 0; i < 4 && icao[i] != 0; ++i) {
+            if (icao[i] != ' ') allSpaces = false;
+        }
+        if (allSpaces) {
+            Problem(Line, "%s%s%s names no station: expected 1 to 4 characters that are not all spaces",
+                    key.Name, equals, Quote(value).Text);
+            return false;
+        }
+        if (IcaoIsGlob(icao)) {
+            Problem(Line, "%s%s%s is the global weather, not a station: write kind = global instead",
+                    key.Name, equals, Quote(value).Text);
+            return false;
+        }
+        std::memcpy(Source.Icao, icao, 4);
+        return true;
     }
 
     // The key of this section called name, or -1 after saying so. The key after the one
@@ -494,36 +310,35 @@ struct Reader {
     // ---- lines ----
 
     // The value ends at a comment; a quoted value may hold # and ;.
-    static Span ValueUpToComment(const char* p, const char* end, bool& unterminated) {
-        const char* begin = p;
+    static Span ValueUpToComment(Span text, bool& unterminated) {
+        ByteCursor value(text);
         unterminated = false;
-        if (p < end && *p == '"') {
-            ++p;
-            while (p < end && *p != '"') ++p;
-            if (p == end) {
+        if (value.TakeIf('"')) {
+            value.TakeUntilByte('"');
+            if (!value.TakeIf('"')) {
                 unterminated = true;
-                return Span{begin, end};
+                return text;
             }
-            ++p;
         }
-        while (p < end && !IsCommentStart(*p)) ++p;
-        return Span{begin, TrimBlanksBack(begin, p)};
+        value.TakeUntil(IsCommentStart);
+        return TrimBlanksBack(value.Since(text.Begin));
     }
 
-    void SectionHeader(const char* p, const char* end) {
-        const char* close = p + 1;
-        while (close < end && *close != ']') ++close;
+    // "[name]", then nothing or a comment.
+    void SectionHeader(Span line) {
+        ByteCursor header(line);
+        header.Skip(1);  // the '['
+        const Span name = header.TakeUntilByte(']');
         SkipSection = true;
-        if (close == end) {
+        if (!header.TakeIf(']')) {
             Problem(Line, "a section line must end with ]: expected [name]");
             return;
         }
-        const char* after = SkipBlanks(close + 1, end);
-        if (after < end && !IsCommentStart(*after)) {
+        header.SkipBlanks();
+        if (!header.AtEnd() && !IsCommentStart(header.Peek())) {
             Problem(Line, "text after the section's ]: expected nothing or a comment");
             return;
         }
-        const Span name{p + 1, close};
         for (int32_t s = 0; s < WFILE_SECTION_COUNT; ++s) {
             if (!name.Is(WEATHER_FILE_SECTION_NAMES[s])) continue;
             if (SectionLine[s] != 0) {
@@ -545,13 +360,12 @@ struct Reader {
     }
 
     // "name = value" in the sections of single keys.
-    void KeyLineOf(WeatherFileSection section, const char* p, const char* end) {
-        const char* nameEnd = p;
-        while (nameEnd < end && IsNameCharacter(*nameEnd)) ++nameEnd;
-        const Span name{p, nameEnd};
-        const char* equals = SkipBlanks(nameEnd, end);
-        if (name.Empty() || equals == end || *equals != '=') {
-            const Quote said(Span{p, TrimBlanksBack(p, end)});
+    void KeyLineOf(WeatherFileSection section, Span line) {
+        ByteCursor pair(line);
+        const Span name = pair.TakeWhile(IsNameCharacter);
+        pair.SkipBlanks();
+        if (name.Empty() || !pair.TakeIf('=')) {
+            const Quote said(TrimBlanksBack(line));
             Problem(Line, "expected name = value in [%s], found \"%s\"", WEATHER_FILE_SECTION_NAMES[section],
                     said.Text);
             return;
@@ -565,8 +379,9 @@ struct Reader {
             return;
         }
         KeyLine[k] = Line;  // given, even when its value is bad: "has no" would only repeat it
+        pair.SkipBlanks();
         bool unterminated = false;
-        const Span value = ValueUpToComment(SkipBlanks(equals + 1, end), end, unterminated);
+        const Span value = ValueUpToComment(pair.Rest(), unterminated);
         if (unterminated) {
             Problem(Line, "%s = %s has no closing double quote", WEATHER_FILE_KEYS[k].Name,
                     Quote(value).Text);
@@ -575,25 +390,12 @@ struct Reader {
         ReadValue(WEATHER_FILE_KEYS[k], " = ", value, Block.Bytes);
     }
 
-    // "surface|layer|spare name=value ..." in the list sections.
-    void RowLine(int32_t listIndex, const char* p, const char* end) {
+    // Where a surface, layer or spare line of a list goes, or null after saying why it
+    // has no place. A line without a place is still counted, so that one mistake does
+    // not turn every later line into another.
+    uint8_t* SlotOf(int32_t listIndex, bool surface, bool layer) {
         const WeatherFileList& list = WEATHER_FILE_LISTS[listIndex];
         const char* section = WEATHER_FILE_SECTION_NAMES[list.Section];
-        const char* wordEnd = p;
-        while (wordEnd < end && !EndsToken(*wordEnd)) ++wordEnd;
-        const Span word{p, wordEnd};
-        const bool surface = list.SurfaceOffset != 0 && word.Is(WFILE_ROW_SURFACE);
-        const bool layer = word.Is(WFILE_ROW_LAYER);
-        const bool spare = word.Is(WFILE_ROW_SPARE);
-        if (!surface && !layer && !spare) {
-            const Quote said(word);
-            Problem(Line, "expected a line that starts with %s%s or spare in [%s], found \"%s\"",
-                    list.SurfaceOffset != 0 ? "surface, " : "", WFILE_ROW_LAYER, section, said.Text);
-            return;
-        }
-
-        // Where the slot goes. A bad slot is still counted, so that one mistake does not
-        // turn every later line into another.
         uint8_t* slot = nullptr;
         if (surface) {
             if (SurfaceLine[listIndex] != 0) {
@@ -626,46 +428,69 @@ struct Reader {
                 slot = Block.Bytes + list.FirstOffset + index * list.RecordSize;
             }
         }
+        return slot;
+    }
+
+    // The name=value pairs of a list line into record; given gets bit k - first for
+    // key k. False when any pair was wrong (each is said).
+    bool ReadPairs(WeatherFileSection section, ByteCursor& pairs, uint8_t* record, uint32_t& given) {
+        const int32_t first = FirstKeyOf(section);
+        int32_t hint = first;
+        bool good = true;
+        while (true) {
+            pairs.SkipBlanks();
+            if (pairs.AtEnd() || IsCommentStart(pairs.Peek())) break;
+            // name=value: the name up to '=', the value up to a blank or a comment.
+            const char* begin = pairs.At;
+            const Span name = pairs.TakeUntil(EndsName);
+            if (!pairs.Sees('=') || name.Empty()) {
+                pairs.TakeUntil(EndsToken);
+                const Quote said(pairs.Since(begin));
+                Problem(Line, "expected name=value with no spaces, found \"%s\"", said.Text);
+                good = false;
+                continue;
+            }
+            pairs.Skip(1);  // the '='
+            const Span value = pairs.TakeUntil(EndsToken);
+            const int32_t k = FindKey(section, name, hint);
+            hint = k + 1;
+            if (k < 0) {
+                good = false;
+            } else if ((given >> (k - first)) & 1) {
+                Problem(Line, "%s appears a second time on this line", WEATHER_FILE_KEYS[k].Name);
+                good = false;
+            } else {
+                given |= 1u << (k - first);
+                if (!ReadValue(WEATHER_FILE_KEYS[k], "=", value, record)) good = false;
+            }
+        }
+        return good;
+    }
+
+    // "surface|layer|spare name=value ..." in the list sections.
+    void RowLine(int32_t listIndex, Span line) {
+        const WeatherFileList& list = WEATHER_FILE_LISTS[listIndex];
+        ByteCursor row(line);
+        const Span word = row.TakeUntil(EndsToken);
+        const bool surface = list.SurfaceOffset != 0 && word.Is(WFILE_ROW_SURFACE);
+        const bool layer = word.Is(WFILE_ROW_LAYER);
+        const bool spare = word.Is(WFILE_ROW_SPARE);
+        if (!surface && !layer && !spare) {
+            const Quote said(word);
+            Problem(Line, "expected a line that starts with %s%s or spare in [%s], found \"%s\"",
+                    list.SurfaceOffset != 0 ? "surface, " : "", WFILE_ROW_LAYER,
+                    WEATHER_FILE_SECTION_NAMES[list.Section], said.Text);
+            return;
+        }
+        uint8_t* slot = SlotOf(listIndex, surface, layer);
 
         static_assert(WIND_LAYER_SIZE >= CLOUD_LAYER_SIZE && WIND_LAYER_SIZE >= VISIBILITY_LAYER_SIZE &&
                       WIND_LAYER_SIZE >= TEMPERATURE_LAYER_SIZE);
         uint8_t record[WIND_LAYER_SIZE] = {};
-        const int32_t first = FirstKeyOf(list.Section);
-        uint32_t given = 0;  // bit k - first: key k was on the line
+        uint32_t given = 0;
         bool bad = slot == nullptr;
-        const char* q = wordEnd;
-        int32_t hint = first;
-        while (true) {
-            q = SkipBlanks(q, end);
-            if (q == end || IsCommentStart(*q)) break;
-            // name=value: the name up to '=', the value up to a blank or a comment.
-            const char* equals = q;
-            while (equals < end && !EndsName(*equals)) ++equals;
-            const Span name{q, equals};
-            if (equals == end || *equals != '=' || name.Empty()) {
-                const char* tokenEnd = equals;
-                while (tokenEnd < end && !EndsToken(*tokenEnd)) ++tokenEnd;
-                const Quote said(Span{q, tokenEnd});
-                Problem(Line, "expected name=value with no spaces, found \"%s\"", said.Text);
-                bad = true;
-                q = tokenEnd;
-                continue;
-            }
-            const char* tokenEnd = equals + 1;
-            while (tokenEnd < end && !EndsToken(*tokenEnd)) ++tokenEnd;
-            const int32_t k = FindKey(list.Section, name, hint);
-            hint = k + 1;
-            if (k < 0) {
-                bad = true;
-            } else if ((given >> (k - first)) & 1) {
-                Problem(Line, "%s appears a second time on this line", WEATHER_FILE_KEYS[k].Name);
-                bad = true;
-            } else {
-                given |= 1u << (k - first);
-                if (!ReadValue(WEATHER_FILE_KEYS[k], "=", Span{equals + 1, tokenEnd}, record)) bad = true;
-            }
-            q = tokenEnd;
-        }
+        if (!ReadPairs(list.Section, row, record, given)) bad = true;
+        const int32_t first = FirstKeyOf(list.Section);
         uint32_t required = 0;
         for (int32_t k = first; k < EndKeyOf(list.Section); ++k) {
             if (!WEATHER_FILE_KEYS[k].Optional) required |= 1u << (k - first);
@@ -678,12 +503,11 @@ struct Reader {
         if (!bad) std::memcpy(slot, record, list.RecordSize);
     }
 
-    void ContentLine(const char* p, const char* end) {
-        p = SkipBlanks(p, end);
-        end = TrimBlanksBack(p, end);
-        if (p == end || IsCommentStart(*p)) return;
-        if (*p == '[') {
-            SectionHeader(p, end);
+    void ContentLine(Span line) {
+        const Span content = line.TrimmedBlanks();
+        if (content.Empty() || IsCommentStart(*content.Begin)) return;
+        if (*content.Begin == '[') {
+            SectionHeader(content);
             return;
         }
         if (SkipSection) return;
@@ -695,103 +519,91 @@ struct Reader {
         const WeatherFileSection section = static_cast<WeatherFileSection>(Section);
         for (int32_t l = 0; l < WEATHER_FILE_LIST_COUNT; ++l) {
             if (WEATHER_FILE_LISTS[l].Section == section) {
-                RowLine(l, p, end);
+                RowLine(l, content);
                 return;
             }
         }
-        KeyLineOf(section, p, end);
+        KeyLineOf(section, content);
     }
 
     // ---- the whole file ----
 
+    // Eight printable ASCII bytes at a time: none below 0x20, none from 0x7F on.
+    static void SkipPlainAscii(ByteCursor& text) {
+        while (text.Left() >= 8) {
+            uint64_t word;
+            std::memcpy(&word, text.At, sizeof word);
+            constexpr uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+            const uint64_t below20 = (word - ONES * 0x20) & ~word & HIGHS;
+            const uint64_t from7F = (word + ONES * 0x01) & HIGHS;  // 0x7F and up, with no carry between bytes
+            if (((below20 | from7F | word) & HIGHS) != 0) break;
+            text.Skip(8);
+        }
+    }
+
+    // The rest of a UTF-8 character after its lead byte: its length from the lead, no
+    // overlong forms, no surrogates, nothing above U+10FFFF.
+    static bool TakeUtf8Rest(ByteCursor& text, unsigned char lead) {
+        int length = 0;
+        uint32_t low = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, low = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, low = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, low = 0x10000;
+        }
+        if (length == 0 || text.Left() < static_cast<size_t>(length - 1)) return false;
+        uint32_t code = lead & (0xFF >> (length + 1));
+        for (int i = 1; i < length; ++i) {
+            const unsigned char next = static_cast<unsigned char>(text.Take());
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        return code >= low && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    }
+
     // Text is UTF-8 without control characters other than tab, with LF or CR LF line
     // ends. Returns false after saying where it is not.
-    bool CheckText(const unsigned char* p, const unsigned char* end) {
+    bool CheckText(ByteCursor text) {
         int32_t line = 1;
-        while (p < end) {
-            // Eight printable ASCII bytes at a time: none below 0x20, none from 0x7F on.
-            while (end - p >= 8) {
-                uint64_t word;
-                std::memcpy(&word, p, sizeof word);
-                constexpr uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
-                const uint64_t below20 = (word - ONES * 0x20) & ~word & HIGHS;
-                const uint64_t from7F =
-                    (word + ONES * 0x01) & HIGHS;  // 0x7F and up, with no carry between bytes
-                if (((below20 | from7F | word) & HIGHS) != 0) break;
-                p += 8;
-            }
-            if (p == end) break;
-            const unsigned char c = *p;
-            if (c == '\n') {
+        while (true) {
+            SkipPlainAscii(text);
+            if (text.AtEnd()) return true;
+            const unsigned char c = static_cast<unsigned char>(text.Take());
+            if (c == '\n' || (c == '\r' && text.TakeIf('\n'))) {
                 ++line;
-                ++p;
-                continue;
-            }
-            if (c == '\r') {
-                if (p + 1 < end && p[1] == '\n') {
-                    ++p;
-                    continue;
-                }
+            } else if (c == '\r') {
                 Problem(line, "not text: a carriage return that does not end a line (expected LF or CR LF)");
                 return false;
-            }
-            if (c < 0x20 && c != '\t') {
+            } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
                 Problem(line, "not text: the control byte 0x%02X", c);
                 return false;
-            }
-            if (c == 0x7F) {
-                Problem(line, "not text: the control byte 0x7F");
-                return false;
-            }
-            if (c < 0x80) {
-                ++p;
-                continue;
-            }
-            // A UTF-8 sequence: its length from the lead byte, no overlong forms, no
-            // surrogates, nothing above U+10FFFF.
-            int length = 0;
-            uint32_t low = 0;
-            if (c >= 0xC2 && c <= 0xDF) {
-                length = 2, low = 0x80;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                length = 3, low = 0x800;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                length = 4, low = 0x10000;
-            }
-            bool valid = length > 0 && end - p >= length;
-            uint32_t code = valid ? c & (0xFF >> (length + 1)) : 0;
-            for (int i = 1; valid && i < length; ++i) {
-                if ((p[i] & 0xC0) != 0x80) valid = false;
-                code = (code << 6) | (p[i] & 0x3F);
-            }
-            if (!valid || code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            } else if (c >= 0x80 && !TakeUtf8Rest(text, c)) {
                 Problem(line, "not text: the byte 0x%02X does not begin a UTF-8 character", c);
                 return false;
             }
-            p += length;
         }
-        return true;
     }
 
-    bool VersionLine(const char* p, const char* end) {
-        end = TrimBlanksBack(p, end);
-        const size_t magicLength = std::strlen(WEATHER_FILE_MAGIC);
-        const Span line{p, end};
-        if (line.Size() < magicLength || std::memcmp(p, WEATHER_FILE_MAGIC, magicLength) != 0 ||
-            (line.Size() > magicLength && !IsBlank(p[magicLength]))) {
+    bool VersionLine(Span whole) {
+        const Span line = TrimBlanksBack(whole);
+        ByteCursor version(line);
+        if (!version.TakeWordIf(WEATHER_FILE_MAGIC) || (!version.AtEnd() && !IsBlank(version.Peek()))) {
             Problem(1, "not a Nimbrel weather file: expected the first line \"%s %d\"", WEATHER_FILE_MAGIC,
                     static_cast<int>(WEATHER_FILE_VERSION));
             return false;
         }
-        const Span number{SkipBlanks(p + magicLength, end), end};
-        int64_t version = 0;
+        version.SkipBlanks();
+        const Span number = version.Rest();
+        int64_t value = 0;
         bool tooLarge = false;
-        if (!ParseInteger(number, version, tooLarge) || version < 0 || *number.Begin == '-') {
+        if (!ParseInteger(number, value, tooLarge) || value < 0 || *number.Begin == '-') {
             Problem(1, "no format version after %s: expected \"%s %d\"", WEATHER_FILE_MAGIC,
                     WEATHER_FILE_MAGIC, static_cast<int>(WEATHER_FILE_VERSION));
             return false;
         }
-        if (tooLarge || version > WEATHER_FILE_VERSION) {
+        if (tooLarge || value > WEATHER_FILE_VERSION) {
             Problem(1,
                     "the file is in format version %s, newer than this program reads (version %d): open it "
                     "with a "
@@ -799,8 +611,8 @@ struct Reader {
                     Quote(number).Text, static_cast<int>(WEATHER_FILE_VERSION));
             return false;
         }
-        if (version != WEATHER_FILE_VERSION) {
-            Problem(1, "format version %d is unknown: expected version %d", static_cast<int>(version),
+        if (value != WEATHER_FILE_VERSION) {
+            Problem(1, "format version %d is unknown: expected version %d", static_cast<int>(value),
                     static_cast<int>(WEATHER_FILE_VERSION));
             return false;
         }
@@ -881,33 +693,22 @@ struct Reader {
                     static_cast<unsigned long long>(WEATHER_FILE_MAX_SIZE));
             return false;
         }
-        const char* p = text;
-        const char* end = text + size;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-        if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+        ByteCursor file(text, text + size);
+        if (file.SeesWord("\xFF\xFE") || file.SeesWord("\xFE\xFF")) {
             Problem(1, "not text this program reads: the file is UTF-16; expected UTF-8");
             return false;
         }
-        if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) p += 3;
-        if (!CheckText(reinterpret_cast<const unsigned char*>(p),
-                       reinterpret_cast<const unsigned char*>(end))) {
-            return false;
-        }
-        while (true) {
-            const char* lineEnd =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            if (lineEnd == nullptr) lineEnd = end;
+        file.TakeWordIf("\xEF\xBB\xBF");
+        if (!CheckText(file)) return false;
+        do {
+            const Span line = file.TakeLine();
             ++Line;
-            const char* contentEnd = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
             if (Line == 1) {
-                if (!VersionLine(p, contentEnd)) return false;
+                if (!VersionLine(line)) return false;
             } else {
-                ContentLine(p, contentEnd);
+                ContentLine(line);
             }
-            if (lineEnd == end) break;
-            p = lineEnd + 1;
-            if (p == end) break;  // the last line ended with its line feed
-        }
+        } while (!file.AtEnd());  // a last line ended with its line feed is the last
         LastLine = Line;
         CheckComplete();
         return Report.Count == 0;
