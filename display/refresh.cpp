@@ -33,7 +33,7 @@ void UpdateTitle() {
         char icaoText[5];
         FormatIcao(icao, icaoText);
         std::snprintf(tail, room, ": %s%s  ICAO=%.4s", modeText, "", icaoText);
-    } else if (mode == MODE_AIRCRAFT && std::memcmp(icao, "GLOB", 4) == 0) {
+    } else if (mode == MODE_AIRCRAFT && IcaoIsGlob(icao)) {
         std::snprintf(tail, room, ": %s%s", modeText, " (GLOBAL)");
     } else {
         std::snprintf(tail, room, ": %s%s", modeText, "");

@@ -62,7 +62,7 @@ void ComposeApplyQuestion(const char* typedTarget, const char* fileName, char* o
     }
     char station[5];
     StationText(icao, station);
-    if (std::memcmp(icao, "GLOB", 4) == 0)
+    if (IcaoIsGlob(icao))
         std::snprintf(out, outSize, "Replace the global weather with the weather in %s?", fileName);
     else
         std::snprintf(out, outSize, "Replace the weather at %s with the weather in %s?", station, fileName);
@@ -75,13 +75,13 @@ void SuggestTarget(const WeatherFileSource& fileSource, const WeatherBlock& file
     if (fileSource.Kind == WEATHER_SOURCE_STATION) {
         std::memcpy(icao, fileSource.Icao, 4);
     } else if (fileSource.Kind == WEATHER_SOURCE_GLOBAL) {
-        std::memcpy(icao, "GLOB", 4);
+        StoreGlobIcao(icao);
     } else {
         char named[5];
         StationText(fileBlock.Bytes + OFS_ICAO, named);
         if (!ReadTargetStation(named, icao)) {
             if (shownMode == MODE_GLOBAL) {
-                std::memcpy(icao, "GLOB", 4);
+                StoreGlobIcao(icao);
             } else if (shownMode == MODE_STATION) {
                 char shown[5];
                 StationText(shownRequest.Bytes + SRQ_ICAO, shown);

@@ -261,10 +261,10 @@ inline const uint8_t* VisibilitySlot(const WeatherBlock& b, int32_t r) {
     return r == 0 ? b.Bytes + OFS_BASE_VISIBILITY : UpperVisibilityAt(b, r - 1);
 }
 
-// "GLOB" compared as one 4-byte word.
-inline bool IcaoIsGlob(const uint8_t* icao) {
-    return icao[0] == 'G' && icao[1] == 'L' && icao[2] == 'O' && icao[3] == 'B';
-}
+// The global weather's identifier as a block holds it: four bytes, no terminating 0.
+constexpr uint8_t GLOB_ICAO[4] = {'G', 'L', 'O', 'B'};
+inline bool IcaoIsGlob(const uint8_t* icao) { return std::memcmp(icao, GLOB_ICAO, 4) == 0; }
+inline void StoreGlobIcao(uint8_t* icao) { std::memcpy(icao, GLOB_ICAO, 4); }
 inline bool IcaoIsFourSpaces(const uint8_t* icao) {
     return icao[0] == ' ' && icao[1] == ' ' && icao[2] == ' ' && icao[3] == ' ';
 }

@@ -45,7 +45,7 @@ const char* SourceFault(const WeatherFileSource& source) {
                 ++length;
             }
             if (length == 0 || allSpaces) return "the source is a station but names none";
-            if (length == 4 && std::memcmp(source.Icao, "GLOB", 4) == 0) {
+            if (length == 4 && IcaoIsGlob(reinterpret_cast<const uint8_t*>(source.Icao))) {
                 return "the source names the station GLOB, which is the global weather";
             }
             return nullptr;

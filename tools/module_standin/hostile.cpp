@@ -218,7 +218,7 @@ void StoreExtremeIcao(uint8_t* icao, uint32_t& r) {
             std::memcpy(icao, "\x1B[2J", 4);
             break;
         case 8:
-            std::memcpy(icao, "GLOB", 4);
+            StoreGlobIcao(icao);
             break;
         default:  // no station, with bytes behind the first 0
             icao[0] = 0;

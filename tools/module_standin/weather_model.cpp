@@ -99,8 +99,6 @@ constexpr double AIRCRAFT_LONGITUDE = -122.3093;
 // A position request takes its weather from a station this close, else the global one.
 constexpr double LOCATION_RADIUS_KM = 250.0;
 
-const uint8_t GLOB_ICAO[4] = {'G', 'L', 'O', 'B'};
-
 uint16_t DegreesToCircle(double degrees) {
     double turns = std::fmod(degrees, 360.0);
     if (turns < 0) turns += 360.0;
