@@ -1,5 +1,7 @@
-// The weather file's shared pieces: number output, stored values by width, the
-// section ranges of the key table, and the source of what the window shows.
+// The weather file's numbers, shared by its reader and writer: number output (exact
+// fixed-point and shortest round-trip doubles), stored values by width, and station
+// identifiers as text; beside them the interface's two small services, the source of
+// what the window shows and a problem's message.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
