@@ -33,7 +33,7 @@ void SetItemText(uint32_t id, const char* text, char* shown, size_t shownSize) {
 
 void UpdateKeepingMenu() {
     if (Shell.MainWindow == 0) return;
-    const bool editable = ShownWeatherEditable();
+    const bool editable = ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock);
     const UndoSourceKey source = ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
     const UndoStep* undo = editable ? UndoNext(UndoSteps.History, source) : nullptr;
     const UndoStep* redo = editable ? RedoNext(UndoSteps.History, source) : nullptr;

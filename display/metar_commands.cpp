@@ -21,11 +21,11 @@ namespace {
 // The dialog's session, too large for the stack; nothing in it outlives one command.
 MetarSession MetarScratch;
 
-void ShownSourceName(char* out, size_t outSize) {
+void ShownSourceName(WeatherMode shownMode, const StationRequest& request, char* out, size_t outSize) {
     char station[5];
-    switch (Refresh.ShownMode) {
+    switch (shownMode) {
         case MODE_STATION:
-            StationText(Exchange.Request.Bytes + SRQ_ICAO, station);
+            StationText(request.Bytes + SRQ_ICAO, station);
             std::snprintf(out, outSize, "%s", station);
             break;
         case MODE_GLOBAL:
@@ -54,8 +54,8 @@ void SetMetarCommand() {
     if (Shell.Busy || !KeepConnected()) return;
     MetarSession& session = MetarScratch;
     session = MetarSession{};
-    session.ShownEditable = ShownWeatherEditable();
-    ShownSourceName(session.ShownName, sizeof session.ShownName);
+    session.ShownEditable = ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock);
+    ShownSourceName(Refresh.ShownMode, Exchange.Request, session.ShownName, sizeof session.ShownName);
     const ConnectionMark connection = MarkConnection();
     const UndoSourceKey shownSource =
         ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
@@ -81,7 +81,8 @@ void SetMetarCommand() {
         const UndoSourceKey source =
             ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
         // The source shown when the dialog opened is the one the user meant.
-        if (!ShownWeatherEditable() || !SameUndoSource(source, shownSource)) {
+        if (!ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock) ||
+            !SameUndoSource(source, shownSource)) {
             TellNotWritten("the report");
             return;
         }

@@ -48,11 +48,13 @@ namespace {
 
 void Move(PendingEvent event) { Pending.Phase = PendingNext(Pending.Phase, event); }
 
-const char* PendingWhat() { return Pending.Kind == PENDING_FILE ? Pending.FileName : "the report"; }
+const char* PendingWhat(const PendingApply& pending) {
+    return pending.Kind == PENDING_FILE ? pending.FileName : "the report";
+}
 
 void Drop(bool tellLinkChanged) {
     Move(PENDING_DROPPED);
-    if (tellLinkChanged) TellNotWritten(PendingWhat());
+    if (tellLinkChanged) TellNotWritten(PendingWhat(Pending));
 }
 
 UndoSourceKey TargetKey(const uint8_t target[4]) {
@@ -116,27 +118,31 @@ void ConfirmFile() {
     RequestTarget();
 }
 
-bool TargetShown() {
-    const bool global = IcaoIsGlob(Pending.Target);
-    return Refresh.ShownMode == (global ? MODE_GLOBAL : MODE_STATION) &&
-           LoadU32(Exchange.CurrentBlock.Bytes + OFS_TIMESTAMP) != 0 &&
-           std::memcmp(Exchange.CurrentBlock.Bytes + OFS_ICAO, Pending.Target, 4) == 0;
+// The block shown is the target's, read from the module.
+bool TargetShown(const uint8_t target[4], WeatherMode shownMode, const WeatherBlock& block) {
+    const bool global = IcaoIsGlob(target);
+    return shownMode == (global ? MODE_GLOBAL : MODE_STATION) && BlockTimeStamp(block) != 0 &&
+           std::memcmp(block.Bytes + OFS_ICAO, target, 4) == 0;
 }
 
-bool TargetStillAsked() { return std::memcmp(Exchange.Request.Bytes + SRQ_ICAO, Pending.Target, 4) == 0; }
+// The window still asks for the target (the user chose no other source meanwhile).
+bool TargetStillAsked(const uint8_t target[4], const StationRequest& request) {
+    return std::memcmp(request.Bytes + SRQ_ICAO, target, 4) == 0;
+}
 
 // The target's block with the pending weather in it, and the step's label.
-void PendingBlock(const WeatherBlock& target, WeatherBlock& after, char* label, size_t labelSize) {
+void PendingBlock(const PendingApply& pending, const WeatherBlock& target, WeatherBlock& after, char* label,
+                  size_t labelSize) {
     after = target;
-    if (Pending.Kind == PENDING_FILE) {
-        std::memcpy(after.Bytes + WEATHER_BODY_OFFSET, Pending.FileBlock.Bytes + WEATHER_BODY_OFFSET,
+    if (pending.Kind == PENDING_FILE) {
+        std::memcpy(after.Bytes + WEATHER_BODY_OFFSET, pending.FileBlock.Bytes + WEATHER_BODY_OFFSET,
                     WEATHER_BODY_SIZE);
         // The module replaces the weather of the source the body names; the file's station
         // and place are not the target's.
         KeepStationPlace(target, after);
-        Compose(label, labelSize, "Open %s", Pending.FileName);
+        Compose(label, labelSize, "Open %s", pending.FileName);
     } else {
-        MetarApply(Pending.Report, &after);
+        MetarApply(pending.Report, &after);
         std::snprintf(label, labelSize, "Set from METAR");
     }
 }
@@ -152,8 +158,8 @@ void Write() {
     }
     if (!ConnectionHolds(Pending.Connection)) return Drop(true);
     // The user asked for another source since the post: nothing is written.
-    if (!TargetStillAsked()) return Drop(false);
-    if (!TargetShown()) {
+    if (!TargetStillAsked(Pending.Target, Exchange.Request)) return Drop(false);
+    if (!TargetShown(Pending.Target, Refresh.ShownMode, Exchange.CurrentBlock)) {
         Move(PENDING_TARGET_LATE);
         RefreshSoon();
         return;
@@ -162,7 +168,7 @@ void Write() {
     const WeatherBlock before = Exchange.CurrentBlock;
     WeatherBlock after;
     char label[KEEP_FILE_NAME_SIZE + 8];  // cut by the history at a whole character
-    PendingBlock(before, after, label, sizeof label);
+    PendingBlock(Pending, before, after, label, sizeof label);
     if (WriteBack(after)) RecordStep(TargetKey(Pending.Target), label, before, after);
     CloseKeepingCommand();
 }
@@ -174,19 +180,19 @@ void TellTargetMissing() {
         Compose(message, sizeof message,
                 "the simulator has no weather for the station %s (it does not know it): the weather of %s "
                 "was not written",
-                station, PendingWhat());
+                station, PendingWhat(Pending));
     else
         Compose(message, sizeof message,
                 "the weather of the station %s did not arrive: the weather of %s was not written", station,
-                PendingWhat());
+                PendingWhat(Pending));
     ShowProblem(message);
 }
 
 void WatchTarget() {
     // The user asked for another source meanwhile: the apply is dropped.
-    if (!TargetStillAsked()) return Drop(false);
+    if (!TargetStillAsked(Pending.Target, Exchange.Request)) return Drop(false);
     if (!ConnectionHolds(Pending.Connection)) return Drop(true);
-    if (TargetShown()) {
+    if (TargetShown(Pending.Target, Refresh.ShownMode, Exchange.CurrentBlock)) {
         Move(PENDING_TARGET_SHOWN);
         PlatformPostCommand(Shell.MainWindow, IDM_KEEP_CONTINUE);
         return;

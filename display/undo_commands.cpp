@@ -14,7 +14,7 @@ namespace {
 
 void TellChangedSince(const UndoSourceKey& source, bool redo) {
     char station[5], message[ERROR_MESSAGE_CAPACITY];
-    StationText(Exchange.Request.Bytes + SRQ_ICAO, station);
+    StationText(source.Icao, station);
     const char* verb = redo ? "Redo" : "Undo";
     if (source.Kind == UNDO_SOURCE_STATION)
         Compose(message, sizeof message, "The weather at %s has changed since; %s would overwrite it",
@@ -28,7 +28,7 @@ void TellChangedSince(const UndoSourceKey& source, bool redo) {
 }  // namespace
 
 void UndoCommand(bool redo) {
-    if (Shell.Busy || !ShownWeatherEditable()) return;
+    if (Shell.Busy || !ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock)) return;
     ForgetOtherSimulatorsSteps();
     const UndoSourceKey source = ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
     const UndoStep* step = redo ? RedoNext(UndoSteps.History, source) : UndoNext(UndoSteps.History, source);

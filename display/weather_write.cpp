@@ -37,8 +37,8 @@ UndoSourceKey ShownSourceKey(WeatherMode mode, const StationRequest& request, co
     return key;
 }
 
-bool ShownWeatherEditable() {
-    return EditActionAllowed(LIST_PRESSURE, ACTION_EDIT, Refresh.ShownMode, Exchange.CurrentBlock);
+bool ShownWeatherEditable(WeatherMode shownMode, const WeatherBlock& block) {
+    return EditActionAllowed(LIST_PRESSURE, ACTION_EDIT, shownMode, block);
 }
 
 bool KeepConnected() { return Connection.SimulatorWindow != 0 && Refresh.ShownMode != MODE_NOT_CONNECTED; }

@@ -14,7 +14,7 @@
 // The source a write-back made now belongs to: the source the window shows.
 UndoSourceKey ShownSourceKey(WeatherMode mode, const StationRequest& request, const WeatherBlock& block);
 // Whether the weather shown can be written (the rule of an edit).
-bool ShownWeatherEditable();
+bool ShownWeatherEditable(WeatherMode shownMode, const WeatherBlock& block);
 // Connected and not yet told otherwise by a refresh.
 bool KeepConnected();
 // The window shows a block (of any source).

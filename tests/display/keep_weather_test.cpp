@@ -304,7 +304,7 @@ TEST_F(KeepTest, UndoFollowsTheModeRulesOfAnEdit) {
     Refresh.LastStamp = 0;
     Tick();
     ASSERT_EQ(Refresh.CurrentMode, MODE_AIRCRAFT);
-    EXPECT_FALSE(ShownWeatherEditable());
+    EXPECT_FALSE(ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock));
     EXPECT_FALSE(MenuEnabled(IDM_UNDO));
     EXPECT_TRUE(MenuEnabled(IDM_SAVE_WEATHER));
     EXPECT_TRUE(MenuEnabled(IDM_COPY_METAR));
