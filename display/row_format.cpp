@@ -315,13 +315,8 @@ bool FormatWindCell(const WeatherBlock& block, int32_t row, int32_t column, char
             return FormatInteger(layer.Speed, "kn", out, outSize);
         case 3:
             return FormatRounded(layer.Direction * FULL_CIRCLE * ONE_OVER_65536, "T", out, outSize);
-        case 4: {
-            // A gust at or below the speed is stored as the excess over it.
-            const int gust = layer.Gust;
-            const int speed = layer.Speed;
-            const int figure = (gust != 0 && gust <= speed) ? gust + speed : gust;
-            return FormatInteger(figure, "kn", out, outSize);
-        }
+        case 4:
+            return FormatInteger(ShownGust(layer.Gust, layer.Speed), "kn", out, outSize);
         case 5:
             return FormatInteger(layer.Turbulence, out, outSize);
         case 6:

@@ -385,8 +385,7 @@ int64_t WindBaseFeet(const Builder& b, const Picture& picture, int32_t k) {
 }
 
 uint16_t GustFigure(uint16_t gust, uint16_t speed) {
-    // As the list shows it: a gust at or below the speed is stored as the excess over it.
-    const int32_t figure = (gust != 0 && gust <= speed) ? gust + speed : gust;
+    const uint32_t figure = ShownGust(gust, speed);  // as the list shows it
     return static_cast<uint16_t>(figure > UINT16_MAX ? UINT16_MAX : figure);
 }
 

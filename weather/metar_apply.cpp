@@ -73,12 +73,12 @@ void ApplyWind(const MetarWind& wind, WeatherBlock& block) {
     WindLayer w = LoadWindLayer(p);
     w.Speed = wind.Speed;
     w.Direction = wind.Variable ? 0 : DegreesToCircle(wind.Direction);
-    // The window shows g + s for a stored g up to the speed, else g itself: store the
-    // excess where that shows the reported gust, else the gust.
+    // Store the excess over the speed where the window shows that as the reported gust,
+    // else the gust.
     w.Gust = 0;
     if (wind.Gust > wind.Speed) {
         const uint16_t excess = static_cast<uint16_t>(wind.Gust - wind.Speed);
-        w.Gust = excess <= wind.Speed ? excess : wind.Gust;
+        w.Gust = ShownGust(excess, wind.Speed) == wind.Gust ? excess : wind.Gust;
     }
     // Variance is the swing to either side of the direction: half the reported range.
     w.Variance = 0;

@@ -66,8 +66,7 @@ void PutWind(Writer& w, const WeatherBlock& block) {
     if (BlockWindCount(block) == 0) return;
     const WindLayer wind = LoadWindLayer(WindAt(block, 0));
     const uint32_t speed = wind.Speed > 999 ? 999 : wind.Speed;
-    // The figure the window shows: g + s for a stored g up to the speed, else g.
-    uint32_t gust = (wind.Gust != 0 && wind.Gust <= wind.Speed) ? wind.Gust + wind.Speed : wind.Gust;
+    uint32_t gust = ShownGust(wind.Gust, wind.Speed);  // the figure the window shows
     if (gust > 999) gust = 999;
     const bool variable = wind.Variance >= 32768;
 

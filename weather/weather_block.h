@@ -174,6 +174,11 @@ inline void StoreWindLayer(uint8_t* p, const WindLayer& r) {
     StoreU16(p + WND_RESERVED, r.Reserved);
     StoreU16(p + WND_GAP_ABOVE, r.GapAbove);
 }
+// The gust the window shows for a layer's stored one: a stored gust up to the speed is the
+// excess over it (shown as the sum), a larger one the gust itself; 0 is none.
+inline uint32_t ShownGust(uint16_t storedGust, uint16_t speed) {
+    return (storedGust != 0 && storedGust <= speed) ? uint32_t{storedGust} + speed : storedGust;
+}
 inline CloudLayer LoadCloudLayer(const uint8_t* p) {
     return {LoadU16(p + CLD_UPPER_ALTITUDE),
             LoadU16(p + CLD_LOWER_ALTITUDE),

@@ -35,7 +35,7 @@ double Number(const std::string& text) { return std::strtod(text.c_str(), nullpt
 
 // Block values as the window shows them.
 double DirectionDegrees(const WindLayer& w) { return w.Direction * 360.0 / 65536.0; }
-int GustFigure(const WindLayer& w) { return (w.Gust != 0 && w.Gust <= w.Speed) ? w.Gust + w.Speed : w.Gust; }
+int GustFigure(const WindLayer& w) { return static_cast<int>(ShownGust(w.Gust, w.Speed)); }
 double StationMetres(const WeatherBlock& b) { return BlockElevation(b) / 65536.0; }
 
 const char* CoverName(const CloudLayer& c, bool vertical) {

@@ -83,8 +83,7 @@ int Encode(const std::vector<CorpusRow>& rows) {
         const WeatherBlock& b = d.Block;
         const WindLayer wind = LoadWindLayer(WindAt(b, 0));
         const TemperatureLayer t = LoadTemperatureLayer(TemperatureAt(b, 0));
-        const unsigned gust =
-            (wind.Gust != 0 && wind.Gust <= wind.Speed) ? wind.Gust + wind.Speed : wind.Gust;
+        const unsigned gust = ShownGust(wind.Gust, wind.Speed);
         std::printf("%s\t%.4f\t%d\t%u\t%u\t%u\t%d\t%d\t%u\n", EncodeAtReportTime(b, d.Report).c_str(),
                     wind.Direction * 360.0 / 65536.0, wind.Variance >= 32768 ? 1 : 0, wind.Speed, gust,
                     LoadU16(b.Bytes + OFS_BASE_VISIBILITY + VIS_RANGE), t.Day, t.DewPoint,
