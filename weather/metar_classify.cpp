@@ -170,13 +170,11 @@ GroupKind ClassifyPressureAndAfter(const Token& t) {
 
 GroupKind Classify(const Token& t) {
     if (t.TooLong) return G_UNKNOWN;
-    GroupKind (*const CLASSES[])(const Token&) = {ClassifyHeadAndWind, ClassifyVisibility,
-                                                  ClassifySkyAndTemperature, ClassifyPressureAndAfter};
-    for (const auto classify : CLASSES) {
-        const GroupKind kind = classify(t);
-        if (kind != G_UNKNOWN) return kind;
-    }
-    return G_UNKNOWN;
+    GroupKind kind = ClassifyHeadAndWind(t);
+    if (kind == G_UNKNOWN) kind = ClassifyVisibility(t);
+    if (kind == G_UNKNOWN) kind = ClassifySkyAndTemperature(t);
+    if (kind == G_UNKNOWN) kind = ClassifyPressureAndAfter(t);
+    return kind;
 }
 
 bool ParseWeather(const Token& t, uint32_t p, MetarWeather* w) {

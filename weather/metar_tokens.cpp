@@ -33,37 +33,6 @@ bool PeekToken(const Scanner& s, Token& t) {
     return NextToken(copy, t);
 }
 
-bool RestIs(const Token& t, uint32_t p, const char* word) {
-    ByteCursor cursor = t.From(p);
-    return cursor.TakeWordIf(word) && cursor.AtEnd() && cursor.Ok();
-}
-bool Is(const Token& t, const char* word) { return RestIs(t, 0, word); }
-bool StartsWith(const Token& t, const char* prefix) {
-    ByteCursor cursor = t.From(0);
-    return cursor.TakeWordIf(prefix) && cursor.Ok();
-}
-
-bool ReadDigits(const Token& t, uint32_t p, uint32_t count, uint32_t* value) {
-    ByteCursor cursor = t.From(p);
-    const uint32_t read = cursor.TakeDigits(count);
-    if (!cursor.Ok()) return false;
-    *value = read;
-    return true;
-}
-
-uint32_t ReadNumber(const Token& t, uint32_t p, uint32_t max, uint32_t* value) {
-    ByteCursor cursor = t.From(p);
-    return static_cast<uint32_t>(cursor.TakeNumber(max, *value));
-}
-
-bool AllSlashes(const Token& t, uint32_t from, uint32_t to) {
-    if (to <= from) return false;
-    ByteCursor cursor = t.From(from);
-    for (uint32_t i = from; i < to; ++i)
-        if (cursor.Take() != '/') return false;
-    return cursor.Ok();
-}
-
 bool Append(Token& t, const Token& more) {
     if (t.TooLong || more.TooLong || t.Length + more.Length > TOKEN_LIMIT) return false;
     std::memcpy(t.Text + t.Length, more.Text, more.Length + 1);

@@ -44,17 +44,40 @@ bool PeekToken(const Scanner& s, Token& t);
 // Puts the scanner back to offset in the report, to read from there again.
 inline void RescanFrom(Scanner& s, size_t offset) { s.Text.MoveTo(offset); }
 
-// The group is exactly word; starts with prefix; from position p on is exactly word.
-bool Is(const Token& t, const char* word);
-bool StartsWith(const Token& t, const char* prefix);
-bool RestIs(const Token& t, uint32_t p, const char* word);
+// Reads inside a group, inline: the classifier calls them for every form it tries.
+
+// From position p on, the group is exactly word.
+inline bool RestIs(const Token& t, uint32_t p, const char* word) {
+    ByteCursor cursor = t.From(p);
+    return cursor.TakeWordIf(word) && cursor.AtEnd() && cursor.Ok();
+}
+inline bool Is(const Token& t, const char* word) { return RestIs(t, 0, word); }
+inline bool StartsWith(const Token& t, const char* prefix) {
+    ByteCursor cursor = t.From(0);
+    return cursor.TakeWordIf(prefix) && cursor.Ok();
+}
 // count digits at position p as a number into value; false, leaving value, if any is
 // missing or not a digit.
-bool ReadDigits(const Token& t, uint32_t p, uint32_t count, uint32_t* value);
+inline bool ReadDigits(const Token& t, uint32_t p, uint32_t count, uint32_t* value) {
+    ByteCursor cursor = t.From(p);
+    const uint32_t read = cursor.TakeDigits(count);
+    if (!cursor.Ok()) return false;
+    *value = read;
+    return true;
+}
 // As many digits as there are from p, at most max, into value; returns how many.
-uint32_t ReadNumber(const Token& t, uint32_t p, uint32_t max, uint32_t* value);
+inline uint32_t ReadNumber(const Token& t, uint32_t p, uint32_t max, uint32_t* value) {
+    ByteCursor cursor = t.From(p);
+    return static_cast<uint32_t>(cursor.TakeNumber(max, *value));
+}
 // Positions from up to to (at least one) are all slashes.
-bool AllSlashes(const Token& t, uint32_t from, uint32_t to);
+inline bool AllSlashes(const Token& t, uint32_t from, uint32_t to) {
+    if (to <= from) return false;
+    ByteCursor cursor = t.From(from);
+    for (uint32_t i = from; i < to; ++i)
+        if (cursor.Take() != '/') return false;
+    return cursor.Ok();
+}
 // more added to the end of t; false, leaving t, when the two are too long for one group.
 bool Append(Token& t, const Token& more);
 
