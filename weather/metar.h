@@ -10,6 +10,9 @@
 
 #include "weather/weather_block.h"
 
+// A report gives cloud heights in hundreds of feet.
+constexpr double METRES_PER_HUNDRED_FEET = 30.48;
+
 // ---- The decoded report --------------------------------------------------------------
 
 constexpr int32_t METAR_MAX_WEATHER = 4;    // present weather groups kept (three is the usual limit)

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr double METRES_PER_MILE = 1609.344;
-constexpr double METRES_PER_HUNDRED_FEET = 30.48;
 constexpr double CIRCLE_PER_DEGREE = 65536.0 / 360.0;
 // The window's own inch conversion: 29.92 inches shown for 1013.2 millibars.
 constexpr double SIXTEENTHS_PER_HUNDREDTH_INCH = 1013.2 * 16.0 / 2992.0;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double METRES_PER_HUNDRED_FEET = 30.48;
 constexpr double DEGREES_PER_TICK = 360.0 / 65536.0;
 
 struct Writer {
