@@ -12,6 +12,7 @@
 #include "display/refresh.h"
 #include "display/screen_geometry.h"
 #include "display/shell.h"
+#include "display/side_view_pane.h"
 #include "display/undo_commands.h"
 #include "display/undo_steps.h"
 #include "display/weather_files.h"
@@ -42,6 +43,7 @@ void TellKeepingRefreshed(void*) {
     ForgetOtherSimulatorsSteps();
     PendingRefreshed();
     UpdateKeepingMenu();
+    SideViewPaneRefreshed();
 }
 
 void SendCommand(void (*send)()) {
@@ -54,13 +56,15 @@ void SendCommand(void (*send)()) {
     send();
 }
 
-// The default outer size is the size at 96 DPI. At another DPI it scales like everything in
-// the window, within the work area of the window's monitor.
+// The default outer size is the size at 96 DPI, wider by the side view when it is shown. At
+// another DPI it scales like everything in the window, within the work area of the window's
+// monitor.
 void ScaleDefaultSize(WindowHandle window, int32_t dpi) {
-    if (dpi == BASE_DPI) return;
+    const int32_t paneWidth = SideViewPaneVisible() ? SIDE_VIEW_PANE_WIDTH : 0;
+    if (dpi == BASE_DPI && paneWidth == 0) return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     if (!PlatformWindowRect(window, &left, &top, &right, &bottom)) return;
-    int32_t width = ScaleForDpi(MAIN_WINDOW_WIDTH, dpi);
+    int32_t width = ScaleForDpi(MAIN_WINDOW_WIDTH + paneWidth, dpi);
     int32_t height = ScaleForDpi(MAIN_WINDOW_HEIGHT, dpi);
     PlatformRect work;
     if (PlatformWindowWorkArea(window, &work) && work.Right > work.Left && work.Bottom > work.Top) {
@@ -98,6 +102,7 @@ int32_t MainWindowCreated(WindowHandle window) {
             return -1;
         }
     }
+    SideViewPaneCreated(window);
     const int32_t dpi = PlatformWindowDpi(window);
     PlatformSetListFont(Shell.WeatherLists, LIST_COUNT, dpi);
     EditListEntry(LIST_PRESSURE, ACTION_SELECT);
@@ -120,13 +125,18 @@ void MainWindowShown() {
 
 void MainWindowResized(bool minimized) {
     if (minimized) return;
+    int32_t width = 0, height = 0;
+    PlatformClientSize(Shell.MainWindow, &width, &height);
+    const int32_t dpi = PlatformWindowDpi(Shell.MainWindow);
+    // The lists share what the side view leaves of the width, as they share all of it
+    // without the pane.
+    const int32_t listsWidth = width - SideViewPaneWidth(width, dpi);
     for (int32_t kind = 0; kind < LIST_COUNT; kind++) {
         if (Shell.WeatherLists[kind] == 0) continue;
-        int32_t width = 0, height = 0;
-        PlatformClientSize(Shell.MainWindow, &width, &height);
-        ListPlace place = ListPlaceInClient(static_cast<ListKind>(kind), width, height);
+        ListPlace place = ListPlaceInClient(static_cast<ListKind>(kind), listsWidth, height, dpi);
         PlatformPlaceChild(Shell.WeatherLists[kind], place.X, place.Y, place.Width, place.Height);
     }
+    PlaceSideViewPane(width, height, dpi);
 }
 
 void MainWindowDpiChanged(int32_t dpi, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -141,6 +151,7 @@ void MainWindowClosing() {
         PlatformDestroyWindow(list);
         list = 0;
     }
+    SideViewPaneClosing();
     PlatformReleaseListFont();
     LinkClose();
     // A maximized or minimized window keeps the placement stored before.
@@ -203,6 +214,10 @@ bool MainWindowCommand(uintptr_t commandParameter) {
         case IDM_KEEP_CONTINUE:
             PendingContinue();
             break;
+        case IDM_SIDE_VIEW:
+            ToggleSideViewPane(Shell.MainWindow);
+            MainWindowResized(false);
+            break;
         default:
             break;
     }
@@ -217,7 +232,8 @@ void MainWindowListKey(WindowHandle sender, int32_t virtualKey) {
     ListKind kind = ListKindOf(sender);
     if (kind == LIST_NONE) return;
     if (virtualKey == VK_TAB_KEY) {
-        FocusNextList(kind, PlatformShiftDown());
+        const bool backwards = PlatformShiftDown();
+        if (!SideViewPaneTakesTab(kind, backwards)) FocusNextList(kind, backwards);
         return;
     }
     EditAction action = ActionOfKey(virtualKey);
@@ -226,6 +242,28 @@ void MainWindowListKey(WindowHandle sender, int32_t virtualKey) {
     // memory is the one that refresh read.
     if (EditActionAllowed(kind, action, Refresh.ShownMode, Exchange.CurrentBlock))
         EditListEntry(kind, action);
+}
+
+namespace {
+
+void EditSideViewLayer(ListKind list, int32_t row) {
+    if (SelectSideViewLayer(list, row)) MainWindowListKey(Shell.WeatherLists[list], VK_ENTER_KEY);
+}
+
+}  // namespace
+
+void MainWindowSideViewDoubleClicked(int32_t x, int32_t y) {
+    ListKind list = LIST_NONE;
+    int32_t row = -1;
+    if (SideViewLayerAt(x, y, &list, &row)) EditSideViewLayer(list, row);
+}
+
+bool MainWindowSideViewKey(int32_t virtualKey, bool shift) {
+    if (virtualKey != VK_ENTER_KEY) return SideViewPaneKey(virtualKey, shift);
+    ListKind list = LIST_NONE;
+    int32_t row = -1;
+    if (SideViewKeyLayer(&list, &row)) EditSideViewLayer(list, row);
+    return true;
 }
 
 void EditListEntry(ListKind list, EditAction action) {
@@ -266,6 +304,7 @@ void ResetProgramState() {
     ResetUndoSteps();
     Pending = PendingApply{};
     KeepingMenu = KeepingMenuState{};
+    SidePane = SideViewPaneState{};
 }
 
 void MainWindowColoursChanged() {

@@ -37,6 +37,12 @@ void MainWindowFocused();
 // The system colours changed: only top-level windows hear of it, so the lists are told.
 void MainWindowColoursChanged();
 
+// The side view pane: a double-click on a layer, and a key while the pane has the focus.
+// The layer's row is selected in its list, then Enter edits it as the Enter key on that list
+// does, with the same guards; the pane's other keys are its own (SideViewPaneKey).
+void MainWindowSideViewDoubleClicked(int32_t x, int32_t y);
+bool MainWindowSideViewKey(int32_t virtualKey, bool shift);
+
 // The one entry of every list action. list: a ListKind, or LIST_CURRENT. Select gives the
 // list the keyboard focus and marks its focused row; Edit, Insert and Delete go on to the
 // edit controller, and the shell then closes the action (timer, Busy, focus).

@@ -32,12 +32,42 @@ ListPlace ListPlaceInClient(ListKind kind, int32_t clientWidth, int32_t clientHe
             PerMille(clientHeight, p.Height)};
 }
 
+// True when the list's columns at dpi are wider than a list of listWidth shows.
+static bool ColumnsOverflow(ListKind kind, int32_t listWidth, int32_t dpi) {
+    const ListColumns& columns = LIST_COLUMNS[kind];
+    int64_t total = 0;
+    for (int32_t c = 0; c < columns.Count && c < MAX_LIST_COLUMNS; c++)
+        total += ScaleForDpi(columns.Columns[c].Width, dpi);
+    return total > static_cast<int64_t>(listWidth) - ScaleForDpi(LIST_FRAME_WIDTH, dpi);
+}
+
+ListPlace ListPlaceInClient(ListKind kind, int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
+    ListPlace place = ListPlaceInClient(kind, clientWidth, clientHeight);
+    if (!IsListKind(kind)) return place;
+    const int32_t perMilleHeight = PerMille(clientHeight, ListLayout[LIST_PRESSURE].Height);
+    if (!ColumnsOverflow(LIST_PRESSURE, PerMille(clientWidth, ListLayout[LIST_PRESSURE].Width), dpi) &&
+        !ColumnsOverflow(LIST_STATION, PerMille(clientWidth, ListLayout[LIST_STATION].Width), dpi))
+        return place;
+    int32_t height = ScaleForDpi(TOP_LISTS_LEAST_HEIGHT, dpi);
+    // A client area too low for it keeps the Visibility list some room.
+    if (height > clientHeight / 5) height = clientHeight / 5;
+    if (height <= perMilleHeight) return place;
+    if (ListLayout[kind].Y == 0) {
+        if (kind == LIST_PRESSURE || kind == LIST_STATION) place.Height = height;
+    } else if (place.Y == perMilleHeight) {
+        const int32_t bottom = place.Y + place.Height;
+        place.Y = height;
+        place.Height = bottom > height ? bottom - height : 0;
+    }
+    return place;
+}
+
 int CreateWeatherList(WindowHandle mainWindow, ListKind kind, uint32_t* lastError) {
     *lastError = 0;
     if (!IsListKind(kind)) return 0;
     int32_t width = 0, height = 0;
     PlatformClientSize(mainWindow, &width, &height);
-    ListPlace place = ListPlaceInClient(kind, width, height);
+    ListPlace place = ListPlaceInClient(kind, width, height, PlatformWindowDpi(mainWindow));
     WindowHandle list = PlatformCreateList(mainWindow, place.X, place.Y, place.Width, place.Height,
                                            static_cast<uintptr_t>(kind), lastError);
     Shell.WeatherLists[kind] = list;

@@ -23,6 +23,17 @@ extern const ListKind PreviousListOnTab[LIST_COUNT];  // Shift+Tab
 // The list's rectangle in a client area of width x height pixels, products truncated.
 ListPlace ListPlaceInClient(ListKind kind, int32_t clientWidth, int32_t clientHeight);
 
+// Pixels at 96 DPI: a list's frame (both sides together), and the least height of the top
+// row of lists (Pressure, Station) that holds their frame, column headers, one row and a
+// horizontal scroll bar.
+constexpr int32_t LIST_FRAME_WIDTH = 4;
+constexpr int32_t TOP_LISTS_LEAST_HEIGHT = 64;
+// The same at dpi, where the top row of lists is made at least TOP_LISTS_LEAST_HEIGHT high
+// when the columns of Pressure or Station are wider than the list, so its one row does not
+// lie behind the horizontal scroll bar; the lists below it then begin lower. Otherwise the
+// per-mille rectangle.
+ListPlace ListPlaceInClient(ListKind kind, int32_t clientWidth, int32_t clientHeight, int32_t dpi);
+
 // Creates the list of kind in the main window with its columns, their widths scaled to the
 // window's DPI. 1 = created; 0 = failed, with *lastError the system's error code (0 when it
 // gave none).

@@ -22,3 +22,6 @@
 // Posted by the program to itself, in no menu: carry on with an opened file or a report
 // once the message loop runs again (not inside a refresh).
 #define IDM_KEEP_CONTINUE 40110
+
+// The View menu: the side view pane beside the lists, shown or hidden.
+#define IDM_SIDE_VIEW 40120

@@ -12,8 +12,10 @@
 #include "display/shell.h"
 #include "display/weather_files.h"
 #include "link/request_batch.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "platform/win32/screen_win32.h"
+#include "platform/win32/side_view_win32.h"
 #include "platform/win32/win32_shell.h"
 
 HINSTANCE ProgramInstance = nullptr;
@@ -139,7 +141,8 @@ LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     ProgramInstance = instance;
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
+    // The lists, and the side view's tooltip.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
 
     WNDCLASSA windowClass = {};
@@ -156,6 +159,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         return 1;
     }
 
+    // Without its class the window has no side view, and lays out its lists as without it.
+    RegisterSideView();
     RecordBaseTitle();
     HWND window =
         CreateWindowExA(0, MAIN_WINDOW_CLASS, BASE_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -44,8 +44,9 @@ const std::vector<Layer> LAYERS = {
 
 // Units that compute without any window, dialog or link: they may import only these.
 const std::set<std::string> PURE_UNITS = {
-    "display/row_format", "display/placement",       "display/about_box",     "editing/parse_field",
-    "editing/layer_edit", "display/screen_geometry", "display/settings_text", "editing/undo_history",
+    "display/row_format",    "display/placement",    "display/about_box",
+    "editing/parse_field",   "editing/layer_edit",   "display/screen_geometry",
+    "display/settings_text", "editing/undo_history", "sideview/side_view_geometry",
 };
 const std::vector<std::string> PURE_MAY_IMPORT = {
     "common",           "weather/weather_block", "weather/list_kind",

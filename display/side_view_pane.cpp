@@ -1,0 +1,251 @@
+#include "display/side_view_pane.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/placement_store.h"
+#include "display/refresh.h"
+#include "display/row_format.h"
+#include "display/screen_geometry.h"
+#include "display/shell.h"
+#include "display/weather_lists.h"
+#include "link/request_batch.h"
+#include "platform/ui.h"
+#include "resources/menu_ids.h"
+
+const char* const SIDE_VIEW_SETTINGS_KEY = "SideView";
+
+SideViewPaneState SidePane;
+
+namespace {
+
+constexpr int32_t VK_TAB_KEY = 9;
+constexpr int32_t VK_SPACE_KEY = 0x20;
+constexpr int32_t VK_UP_KEY = 0x26;
+constexpr int32_t VK_DOWN_KEY = 0x28;
+
+const WeatherBlock NO_WEATHER_BLOCK{};
+
+void Invalidate() {
+    if (SidePane.Window != 0 && SidePane.Calls.Invalidate != nullptr)
+        SidePane.Calls.Invalidate(SidePane.Window);
+}
+
+bool StandsForRow(const SideShape& shape) { return IsListKind(shape.List) && shape.Row >= 0; }
+
+void BuildLayout() {
+    BuildSideView(SidePane.PictureBlock, SidePane.Size, &SidePane.Layout);
+    SidePane.Built = true;
+    SidePane.Builds++;
+    // The keyboard's layer keeps its index only while a row's shape still stands there.
+    const int32_t key = SidePane.KeyShape;
+    if (key >= SidePane.Layout.Count || (key >= 0 && !StandsForRow(SidePane.Layout.Shapes[key])))
+        SidePane.KeyShape = -1;
+    Invalidate();
+}
+
+// The text that stands in the pane when the lists show no weather.
+const char* NoWeatherTextOfLists() {
+    if (Refresh.ListsShowNotConnected)
+        return Link.View != nullptr ? NOT_ANSWERING_TEXT : MODE_TEXTS[MODE_NOT_CONNECTED];
+    return MODE_TEXTS[MODE_NO_WEATHER];
+}
+
+// The next (or previous) shape that stands for a row, from the keyboard's layer; -1 when none.
+int32_t StepKeyShape(bool forward) {
+    const int32_t count = SidePane.Layout.Count;
+    int32_t index = SidePane.KeyShape;
+    for (int32_t step = 0; step < count; step++) {
+        if (index < 0)
+            index = forward ? 0 : count - 1;
+        else
+            index = forward ? (index + 1) % count : (index + count - 1) % count;
+        if (StandsForRow(SidePane.Layout.Shapes[index])) return index;
+    }
+    return -1;
+}
+
+void AppendText(char* out, size_t outSize, size_t* used, const char* text) {
+    if (*used >= outSize) return;
+    const int written = std::snprintf(out + *used, outSize - *used, "%s", text);
+    if (written < 0) return;
+    *used += static_cast<size_t>(written);
+    if (*used >= outSize) *used = outSize - 1;
+}
+
+}  // namespace
+
+bool SelectSideViewLayer(ListKind list, int32_t row) {
+    if (!IsListKind(list) || row < 0) return false;
+    const WindowHandle window = Shell.WeatherLists[list];
+    if (window == 0) return false;
+    if (row < PlatformListRowCount(window)) PlatformListMarkRow(window, row);
+    // The steps of the list action Select: the current list, with the focus and its row marked.
+    EnterList(list);
+    return true;
+}
+
+void SideViewPaneCreated(WindowHandle mainWindow) {
+    char value[8] = {};
+    LoadSettingsValue(SIDE_VIEW_SETTINGS_KEY, value, sizeof value);
+    SidePane.Shown = std::strcmp(value, "0") != 0;
+    SidePane.NoWeatherText = NoWeatherTextOfLists();
+    PlatformCheckMenuItem(mainWindow, IDM_SIDE_VIEW, SidePane.Shown);
+    if (SidePane.Calls.Create != nullptr) SidePane.Window = SidePane.Calls.Create(mainWindow);
+}
+
+bool SideViewPaneVisible() { return SidePane.Window != 0 && SidePane.Shown; }
+
+int32_t SideViewPaneWidth(int32_t clientWidth, int32_t dpi) {
+    if (!SideViewPaneVisible() || clientWidth <= 0) return 0;
+    const int32_t width = ScaleForDpi(SIDE_VIEW_PANE_WIDTH, dpi);
+    const int32_t most =
+        static_cast<int32_t>(static_cast<int64_t>(clientWidth) * SIDE_VIEW_PANE_MAX_PER_MILLE / 1000);
+    return width < most ? width : most;
+}
+
+void PlaceSideViewPane(int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
+    if (SidePane.Window == 0) return;
+    const int32_t width = SideViewPaneWidth(clientWidth, dpi);
+    if (width > 0 && SidePane.Calls.Place != nullptr)
+        SidePane.Calls.Place(SidePane.Window, clientWidth - width, 0, width,
+                             clientHeight > 0 ? clientHeight : 0);
+    if (SidePane.Calls.Show != nullptr) SidePane.Calls.Show(SidePane.Window, width > 0);
+}
+
+void ToggleSideViewPane(WindowHandle mainWindow) {
+    SidePane.Shown = !SidePane.Shown;
+    SaveSettingsValue(SIDE_VIEW_SETTINGS_KEY, SidePane.Shown ? "1" : "0");
+    PlatformCheckMenuItem(mainWindow, IDM_SIDE_VIEW, SidePane.Shown);
+    SidePane.HoveredList = LIST_NONE;
+    SidePane.HoveredRow = -1;
+}
+
+void SideViewPaneRefreshed() {
+    if (SidePane.Window == 0) return;
+    // The block the lists were last built with, and their no-weather text: a refresh that
+    // left the lists as they were leaves the picture as it is.
+    const bool noWeather = Refresh.ListsShowNotConnected;
+    const WeatherBlock& block = noWeather ? NO_WEATHER_BLOCK : Refresh.PreviousBlock;
+    const char* text = NoWeatherTextOfLists();
+    if (SidePane.Built && text == SidePane.NoWeatherText &&
+        (std::memcmp(block.Bytes, SidePane.PictureBlock.Bytes, sizeof block.Bytes) == 0 ||
+         SideViewSamePicture(block, SidePane.PictureBlock)))
+        return;
+    SidePane.PictureBlock = block;
+    SidePane.NoWeatherText = text;
+    BuildLayout();
+}
+
+void SideViewPaneClosing() {
+    if (SidePane.Window != 0 && SidePane.Calls.Destroy != nullptr) SidePane.Calls.Destroy(SidePane.Window);
+    SidePane.Window = 0;
+}
+
+void SideViewPaneResized(int32_t width, int32_t height, int32_t dpi) {
+    const SideViewPane size = {width, height, dpi};
+    if (SidePane.Built && size.Width == SidePane.Size.Width && size.Height == SidePane.Size.Height &&
+        size.Dpi == SidePane.Size.Dpi)
+        return;
+    SidePane.Size = size;
+    BuildLayout();
+}
+
+bool SideViewPaneHover(int32_t x, int32_t y) {
+    ListKind list = LIST_NONE;
+    int32_t row = -1;
+    SideViewHitTest(SidePane.Layout, x, y, &list, &row);
+    if (list == SidePane.HoveredList && row == SidePane.HoveredRow) return false;
+    SidePane.HoveredList = list;
+    SidePane.HoveredRow = row;
+    return true;
+}
+
+void SideViewPaneMouseLeft() {
+    SidePane.HoveredList = LIST_NONE;
+    SidePane.HoveredRow = -1;
+}
+
+bool SideViewTipText(char* out, size_t outSize) {
+    if (outSize == 0) return false;
+    out[0] = 0;
+    const ListKind list = SidePane.HoveredList;
+    const int32_t row = SidePane.HoveredRow;
+    if (!IsListKind(list) || row < 0) return false;
+    const ListColumns& columns = LIST_COLUMNS[list];
+    size_t used = 0;
+    char cell[CELL_TEXT_SIZE];
+    std::snprintf(cell, sizeof cell, "%s %d", columns.Name, static_cast<int>(row));
+    AppendText(out, outSize, &used, cell);
+    for (int32_t column = 1; column < columns.Count && column < MAX_LIST_COLUMNS; column++) {
+        if (!FormatCell(SidePane.PictureBlock, Exchange.Runways, Exchange.Request, list, row, column, cell,
+                        sizeof cell))
+            continue;
+        const char* text = cell;
+        while (*text == ' ') text++;
+        AppendText(out, outSize, &used, "\r\n");
+        AppendText(out, outSize, &used, columns.Columns[column].Header);
+        AppendText(out, outSize, &used, ": ");
+        AppendText(out, outSize, &used, text);
+    }
+    return true;
+}
+
+bool SideViewLayerAt(int32_t x, int32_t y, ListKind* list, int32_t* row) {
+    return SideViewHitTest(SidePane.Layout, x, y, list, row);
+}
+
+bool SideViewPaneClicked(int32_t x, int32_t y) {
+    ListKind list = LIST_NONE;
+    int32_t row = -1;
+    if (!SideViewLayerAt(x, y, &list, &row)) return false;
+    return SelectSideViewLayer(list, row);
+}
+
+bool SideViewKeyLayer(ListKind* list, int32_t* row) {
+    const int32_t key = SidePane.KeyShape;
+    *list = LIST_NONE;
+    *row = -1;
+    if (key < 0 || key >= SidePane.Layout.Count) return false;
+    *list = SidePane.Layout.Shapes[key].List;
+    *row = SidePane.Layout.Shapes[key].Row;
+    return true;
+}
+
+bool SideViewPaneKey(int32_t virtualKey, bool shift) {
+    const int32_t key = SidePane.KeyShape;
+    const SideShape* shape = key >= 0 && key < SidePane.Layout.Count ? &SidePane.Layout.Shapes[key] : nullptr;
+    switch (virtualKey) {
+        case VK_TAB_KEY:
+            EnterList(shift ? LIST_CLOUD : LIST_PRESSURE);
+            return true;
+        case VK_UP_KEY:
+        case VK_DOWN_KEY:
+            SidePane.KeyShape = StepKeyShape(virtualKey == VK_DOWN_KEY);
+            Invalidate();
+            return true;
+        case VK_SPACE_KEY:
+            if (shape != nullptr) SelectSideViewLayer(shape->List, shape->Row);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SideViewKeyBox(SideRect* box) {
+    const int32_t key = SidePane.KeyShape;
+    if (key < 0 || key >= SidePane.Layout.Count) return false;
+    *box = SidePane.Layout.Shapes[key].Box;
+    return true;
+}
+
+bool SideViewPaneTakesTab(ListKind from, bool backwards) {
+    if (!SideViewPaneVisible()) return false;
+    if (from != (backwards ? LIST_PRESSURE : LIST_CLOUD)) return false;
+    PlatformSetFocus(SidePane.Window);
+    if (SidePane.KeyShape < 0) {
+        SidePane.KeyShape = StepKeyShape(true);
+        Invalidate();
+    }
+    return true;
+}
