@@ -19,6 +19,15 @@ const char* const MODE_TEXTS[6] = {
 };
 const char* const NOT_ANSWERING_TEXT = "Simulator not answering";
 
+namespace {
+// Outside RefreshState: a status lives on across the resets of the refresh state.
+char TitleStatus[TITLE_CAPACITY / 2];
+}  // namespace
+
+void SetTitleStatus(const char* status) {
+    std::snprintf(TitleStatus, sizeof TitleStatus, "%s", status != nullptr ? status : "");
+}
+
 void UpdateTitle() {
     const uint8_t* icao = Exchange.CurrentBlock.Bytes + OFS_ICAO;
     int32_t mode = Refresh.CurrentMode;
@@ -38,6 +47,9 @@ void UpdateTitle() {
     } else {
         std::snprintf(tail, room, ": %s%s", modeText, "");
     }
+    const size_t used = std::strlen(Refresh.Title);
+    if (TitleStatus[0] != 0 && used < sizeof Refresh.Title)
+        std::snprintf(Refresh.Title + used, sizeof Refresh.Title - used, "  -  %s", TitleStatus);
     PlatformSetWindowTitle(Shell.MainWindow, Refresh.Title);
 }
 

@@ -9,7 +9,7 @@
 #include "weather/list_kind.h"
 #include "weather/weather_block.h"
 
-constexpr size_t TITLE_CAPACITY = 128;
+constexpr size_t TITLE_CAPACITY = 256;  // the mode and a status (real weather) after it
 
 // Told after every refresh that reached the module (not one that Busy turned away), once
 // Busy is clear again; the main window installs it at its creation.
@@ -47,5 +47,8 @@ extern const char* const NOT_ANSWERING_TEXT;  // "Simulator not answering"
 // 1 when the lists were rebuilt (also to the not-connected state); 0 when Busy was set
 // or the module brought the TimeStamp already shown.
 int RefreshWeather();
-// Sets the main window's title from CurrentMode and the block.
+// Sets the main window's title from CurrentMode and the block, and the status after it.
 void UpdateTitle();
+// A status shown in the title after the mode ("Real weather 12:50Z: 37 stations set, ..."),
+// "" or nullptr for none; kept until changed, and shown from the next UpdateTitle.
+void SetTitleStatus(const char* status);

@@ -43,7 +43,13 @@ void ShowMetarState(DialogHandle dialog, MetarSession& session) {
     ReadMetarText(session, text);
     char warnings[KEEP_TEXT_SIZE];
     FormatMetarWarnings(session.Report, session.Decoded, text[0] == 0, warnings, sizeof warnings);
-    PlatformSetItemText(dialog, IDC_METAR_WARNINGS, warnings);
+    if (session.Note[0] != 0) {
+        char noted[2 * KEEP_TEXT_SIZE + 4];
+        std::snprintf(noted, sizeof noted, "%s%s%s", session.Note, warnings[0] != 0 ? "\r\n" : "", warnings);
+        PlatformSetItemText(dialog, IDC_METAR_WARNINGS, noted);
+    } else {
+        PlatformSetItemText(dialog, IDC_METAR_WARNINGS, warnings);
+    }
 
     const bool named = MetarNamedTargetAllowed(session);
     char label[96];

@@ -30,7 +30,9 @@ extern const TextDialogHooks ApplyDialogHooks;
 struct MetarSession {
     bool ShownEditable = false;
     char ShownName[SHOWN_SOURCE_TEXT_SIZE] = {};  // "EGLL", "the global weather"
-    char Text[METAR_REPORT_TEXT_SIZE] = {};
+    char Text[METAR_REPORT_TEXT_SIZE] = {};       // the report the dialog opens with (a fetched one)
+    // Shown above the warnings: where a fetched report came from and its age, or why none came.
+    char Note[KEEP_TEXT_SIZE] = {};
     MetarReport Report{};
     bool Decoded = false;
     bool ToShown = false;  // OK: into the shown source rather than the station the report names
