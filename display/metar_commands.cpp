@@ -81,11 +81,11 @@ void SetMetarCommand() {
         const UndoSourceKey source =
             ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
         // The source shown when the dialog opened is the one the user meant.
-        if (!ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock) ||
-            !SameUndoSource(source, shownSource)) {
+        if (!SameUndoSource(source, shownSource)) {
             TellNotWritten("the report");
             return;
         }
+        if (!ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock)) return;
         const WeatherBlock before = Exchange.CurrentBlock;
         WeatherBlock after = before;
         MetarApply(session.Report, &after);
