@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "cli/fetch_command.h"
 #include "cli/file_replace.h"
 #include "display/row_format.h"
 #include "weather/metar.h"
@@ -13,11 +14,7 @@
 namespace {
 
 constexpr const char* PROGRAM = "nimbrel-weather";
-constexpr size_t LINE_SIZE = 1024;  // a list's widest line: 12 cells of at most 64 characters
-
-// The lists in the order show prints them.
-constexpr ListKind SHOW_ORDER[LIST_COUNT] = {LIST_PRESSURE, LIST_VISIBILITY, LIST_TEMPERATURE,
-                                             LIST_CLOUD,    LIST_WINDS,      LIST_STATION};
+constexpr size_t LINE_SIZE = COMMAND_LINE_SIZE;
 
 // The one file a command has open at a time; a megabyte is too much for the stack.
 struct WeatherCommandState {
@@ -25,22 +22,6 @@ struct WeatherCommandState {
     WeatherFileReport Report;
 };
 WeatherCommandState CommandState;
-
-void Put(const CommandStream& stream, const char* text) {
-    stream.Write(stream.Context, text, std::strlen(text));
-}
-
-void Print(const CommandStream& stream, const char* format, ...) {
-    char line[LINE_SIZE];
-    va_list arguments;
-    va_start(arguments, format);
-    const int written = std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    if (written < 0) return;
-    const size_t size =
-        static_cast<size_t>(written) < sizeof line ? static_cast<size_t>(written) : sizeof line - 1;
-    stream.Write(stream.Context, line, size);
-}
 
 constexpr const char* HELP =
     "Usage: nimbrel-weather COMMAND [ARGUMENTS]\n"
@@ -58,22 +39,19 @@ constexpr const char* HELP =
     "                   print the weather of FILE as a METAR report (time: now, UTC)\n"
     "  save --metar REPORT [--elevation-ft N] -o FILE\n"
     "                   write the weather REPORT gives as a weather file\n"
+    "  fetch ICAO... [--at TIME] [--source TEMPLATE] [--show]\n"
+    "  fetch --around LAT LON --radius NM [--at TIME] [--source TEMPLATE] [--show]\n"
+    "                   print the newest METAR report of each station (or of the stations\n"
+    "                   around a point) from the weather service; --at a past UTC time\n"
+    "                   (2014-09-26T21:00Z, 15 days back at most); --source the URL\n"
+    "                   template of another service or mirror; --show their six lists\n"
     "\n"
     "Options:\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
     "\n"
-    "Exit status: 0 success, 1 bad input, 2 usage error.\n";
-
-int UsageError(const CommandStream& err, const char* format, ...) {
-    char message[LINE_SIZE];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(message, sizeof message, format, arguments);
-    va_end(arguments);
-    Print(err, "%s: %s\nTry 'nimbrel-weather --help'.\n", PROGRAM, message);
-    return COMMAND_USAGE;
-}
+    "Exit status: 0 success, 1 bad input, 2 usage error.\n"
+    "fetch: 0 reports found, 1 none found, 2 network or usage error.\n";
 
 constexpr int MAX_FILES = 256;
 
@@ -189,29 +167,6 @@ bool ParseMetarOptions(const char* command, int argc, const char* const* argv, b
             return false;
         }
     }
-    return true;
-}
-
-// A report's warnings, one a line: "GROUP: why".
-void PrintWarnings(const MetarReport& report, const CommandStream& err) {
-    for (int32_t i = 0; i < report.WarningCount && i < METAR_MAX_WARNINGS; ++i)
-        Print(err, "warning: %s: %s\n", report.Warnings[i].Group,
-              MetarWarningText(report.Warnings[i].Reason));
-    if (report.MoreWarnings) Put(err, "warning: more groups could not be read\n");
-}
-
-// The block a report gives: calm weather at its station and elevation, with the report
-// merged in. False when the report cannot be decoded.
-bool BlockOfReport(const char* text, int32_t elevationFeet, WeatherBlock* block, const CommandStream& err) {
-    static MetarReport report;
-    if (!MetarDecode(text, std::strlen(text), &report)) {
-        Print(err, "error: not a report that can be read: %s\n", text);
-        PrintWarnings(report, err);
-        return false;
-    }
-    PrintWarnings(report, err);
-    MetarDefaultBlock(report.Station, elevationFeet, block);
-    MetarApply(report, block);
     return true;
 }
 
@@ -362,40 +317,11 @@ struct Command {
                const CommandInput* in);
 };
 constexpr Command COMMANDS[] = {
-    {"show", RunShowAny},
-    {"check", RunCheckCommand},
-    {"metar", RunMetar},
-    {"save", RunSave},
+    {"show", RunShowAny}, {"check", RunCheckCommand}, {"metar", RunMetar},
+    {"save", RunSave},    {"fetch", RunFetchCommand},
 };
 
 }  // namespace
-
-void PrintWeatherLists(const WeatherBlock& block, const CommandStream& out) {
-    // A file holds no runway reply: one that names a station no request names leaves the
-    // runway cells empty, as the window does for a reply of another station.
-    RunwayBuffer runways{};
-    std::memset(runways.Bytes + RWY_ICAO, 0xFF, 4);
-    const StationRequest request{};
-    char cell[CELL_TEXT_SIZE];
-    for (const ListKind kind : SHOW_ORDER) {
-        const ListColumns& columns = LIST_COLUMNS[kind];
-        for (int32_t c = 0; c < columns.Count; ++c) {
-            if (c > 0) Put(out, "\t");
-            Put(out, columns.Columns[c].Header);
-        }
-        Put(out, "\n");
-        const int32_t rows = ListLayerRows(block, kind);
-        for (int32_t row = 0; row < rows; ++row) {
-            Print(out, "%d", static_cast<int>(row));
-            for (int32_t c = 1; c < columns.Count; ++c) {
-                Put(out, "\t");
-                if (FormatCell(block, runways, request, kind, row, c, cell, sizeof cell)) Put(out, cell);
-            }
-            Put(out, "\n");
-        }
-        Put(out, "\n");
-    }
-}
 
 int RunWeatherCommand(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
                       const CommandInput* in) {

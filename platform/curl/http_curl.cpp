@@ -1,0 +1,171 @@
+// PlatformHttpGet through libcurl's easy interface, on the calling thread.
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/http.h"
+
+namespace {
+
+struct Transfer {
+    char* Body;
+    size_t Capacity;  // the caller's buffer, HTTP_BODY_LIMIT at most
+    size_t Length;
+    bool TooLarge;
+    char RetryAfter[HTTP_RETRY_AFTER_SIZE];
+};
+
+// Past the cap the transfer stops: returning less than was given makes curl fail it.
+size_t TakeBody(char* data, size_t size, size_t count, void* context) {
+    Transfer* transfer = static_cast<Transfer*>(context);
+    const size_t bytes = size * count;
+    if (bytes > transfer->Capacity - transfer->Length) {
+        transfer->TooLarge = true;
+        return 0;
+    }
+    std::memcpy(transfer->Body + transfer->Length, data, bytes);
+    transfer->Length += bytes;
+    return bytes;
+}
+
+bool HeaderNameIs(const char* line, size_t length, const char* name) {
+    const size_t nameLength = std::strlen(name);
+    if (length <= nameLength || line[nameLength] != ':') return false;
+    for (size_t i = 0; i < nameLength; ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != name[i]) return false;
+    }
+    return true;
+}
+
+// Keeps the Retry-After of the last answer (a redirect or a 100 Continue comes first).
+size_t TakeHeader(char* line, size_t size, size_t count, void* context) {
+    Transfer* transfer = static_cast<Transfer*>(context);
+    const size_t length = size * count;
+    if (length >= 5 && std::memcmp(line, "HTTP/", 5) == 0) transfer->RetryAfter[0] = '\0';
+    if (HeaderNameIs(line, length, "retry-after")) {
+        size_t begin = std::strlen("retry-after:");
+        size_t end = length;
+        while (begin < end && (line[begin] == ' ' || line[begin] == '\t')) begin++;
+        while (end > begin && (line[end - 1] == '\r' || line[end - 1] == '\n' || line[end - 1] == ' ')) end--;
+        size_t kept = end - begin;
+        if (kept >= sizeof transfer->RetryAfter) kept = sizeof transfer->RetryAfter - 1;
+        std::memcpy(transfer->RetryAfter, line + begin, kept);
+        transfer->RetryAfter[kept] = '\0';
+    }
+    return length;
+}
+
+bool Fail(HttpAnswer* answer, HttpFailure failure, const char* message, const char* detail = nullptr) {
+    answer->Failure = failure;
+    answer->BodyLength = 0;
+    answer->BodyComplete = 0;
+    if (detail != nullptr && detail[0] != '\0')
+        std::snprintf(answer->Message, sizeof answer->Message, "%s (%s)", message, detail);
+    else
+        std::snprintf(answer->Message, sizeof answer->Message, "%s", message);
+    return false;
+}
+
+bool FailFromCode(CURL* curl, CURLcode code, const Transfer& transfer, const char* errorText, bool https,
+                  HttpAnswer* answer) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return Fail(answer, HTTP_TIMED_OUT, "timed out");
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return Fail(answer, HTTP_NAME_NOT_FOUND, "host name not found");
+        case CURLE_COULDNT_CONNECT: {
+            long osError = 0;
+            curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+            return Fail(answer, HTTP_CANNOT_CONNECT,
+                        osError == ECONNREFUSED ? "connection refused" : "cannot connect");
+        }
+        case CURLE_FILESIZE_EXCEEDED:
+            return Fail(answer, HTTP_TOO_LARGE, "the answer is larger than 2 MB");
+        case CURLE_WRITE_ERROR:
+            if (transfer.TooLarge) return Fail(answer, HTTP_TOO_LARGE, "the answer is larger than 2 MB");
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            if (https)
+                return Fail(answer, HTTP_TLS_UNAVAILABLE, "secure connections (HTTPS) are not available");
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return Fail(answer, HTTP_TLS_FAILED, "the secure connection (TLS) failed", errorText);
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_INITFAILED:
+            return Fail(answer, HTTP_TLS_UNAVAILABLE, "secure connections (TLS) are not available",
+                        errorText);
+        case CURLE_GOT_NOTHING:
+            return Fail(answer, HTTP_OTHER, "the server closed the connection without an answer");
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            return Fail(answer, HTTP_OTHER, "the connection broke", errorText);
+        default:
+            break;
+    }
+    return Fail(answer, HTTP_OTHER, errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
+}
+
+}  // namespace
+
+bool PlatformHttpGet(const HttpRequest& request, char* body, size_t bodySize, HttpAnswer* answer) {
+    std::memset(answer, 0, sizeof *answer);
+    static bool initialised = false;
+    if (!initialised) {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return Fail(answer, HTTP_OTHER, "cannot start libcurl");
+        initialised = true;
+    }
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) return Fail(answer, HTTP_OTHER, "cannot start libcurl");
+
+    Transfer transfer{};
+    transfer.Body = body;
+    transfer.Capacity = bodySize < HTTP_BODY_LIMIT ? bodySize : HTTP_BODY_LIMIT;
+    char errorText[CURL_ERROR_SIZE] = {};
+    const long limit = static_cast<long>(request.TimeLimitMs != 0 ? request.TimeLimitMs : HTTP_TIME_LIMIT_MS);
+    const bool https =
+        std::strncmp(request.Url, "https:", 6) == 0 || std::strncmp(request.Url, "HTTPS:", 6) == 0;
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.Url);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.UserAgent);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The whole fetch, connection included; without signals, so that threads are safe.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limit);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limit);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A Content-Length above the cap is refused before any of the body is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.Capacity));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+
+    const CURLcode code = curl_easy_perform(curl);
+    bool answered = false;
+    if (code == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        answer->Failure = HTTP_ANSWERED;
+        answer->Status = static_cast<int32_t>(status);
+        answer->BodyLength = transfer.Length;
+        answer->BodyComplete = 1;  // curl reports a body cut short as an error
+        std::memcpy(answer->RetryAfter, transfer.RetryAfter, sizeof answer->RetryAfter);
+        answered = true;
+    } else {
+        FailFromCode(curl, code, transfer, errorText, https, answer);
+    }
+    curl_easy_cleanup(curl);
+    return answered;
+}
