@@ -7,8 +7,6 @@
 #include "platform/ui.h"
 #include "resources/menu_ids.h"
 
-const char* const SIMULATOR_WINDOW_CLASS = "FS98MAIN";
-
 ConnectionState Connection;
 
 static void ShowConnected(bool connected) {

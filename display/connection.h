@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/simulator_window.h"
 #include "platform/kernel.h"
 
 constexpr uint32_t TIMER_AUTOREFRESH = 1010;  // every 1000 ms while AutoRefresh is on
@@ -24,7 +25,6 @@ constexpr uint32_t BACKOFF_SLACK_MS = 100;
 
 constexpr uint32_t SIMULATOR_SECTION_SIZE = 32700;
 constexpr uint32_t SIMULATOR_TIMEOUT_MS = 2000;
-extern const char* const SIMULATOR_WINDOW_CLASS;  // "FS98MAIN"
 
 // `Connection = ConnectionState{}` is the state at start.
 struct ConnectionState {

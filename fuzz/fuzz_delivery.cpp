@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/simulator_window.h"
 #include "link/request_batch.h"
 #include "platform/fake/fake_kernel.h"
 #include "tests/support/in_process_module.h"
@@ -53,7 +54,7 @@ bool InsideSlot(uint32_t i) {
 
 void Setup() {
     FakeKernelReset();
-    FakeSetTopLevelWindow("FS98MAIN", SIM_WINDOW);
+    FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, SIM_WINDOW);
     for (uint32_t i = 0; i < MODULE_SPACE_SIZE; i++) Space.Bytes[i] = static_cast<uint8_t>(i * 13 + 7);
     AttachInProcessModule(SIM_WINDOW, &Space);
     if (LinkOpen(SIM_WINDOW, SECTION_SIZE, 2000) != 1) std::abort();

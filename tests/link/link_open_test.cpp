@@ -1,6 +1,7 @@
 // Opening, detaching and closing the link, and its three reported failures.
 #include <string>
 
+#include "common/simulator_window.h"
 #include "link/request_batch.h"
 #include "tests/support/link_fixture.h"
 
@@ -71,7 +72,7 @@ TEST_F(LinkTest, DetachKeepsSectionAndReopenOnlyMapsAgain) {
     EXPECT_EQ(FakeKernel.ViewsUnmapped, 1);
 
     // The simulator came back under a new window.
-    FakeSetTopLevelWindow("FS98MAIN", SIM_WINDOW + 7);
+    FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, SIM_WINDOW + 7);
     AttachInProcessModule(SIM_WINDOW + 7, Space);
     ASSERT_EQ(LinkOpen(SIM_WINDOW + 7, SECTION_SIZE, TIMEOUT_MS), 1);
     EXPECT_EQ(FakeKernel.MessagesRegistered, 1);
@@ -238,16 +239,16 @@ TEST_F(LinkTest, SectionNameUsesTheProcessId) {
 namespace {
 
 TEST_F(LinkTest, FakeWindowTableFollowsTheTest) {
-    EXPECT_EQ(PlatformFindTopLevelWindow("FS98MAIN"), SIM_WINDOW);
+    EXPECT_EQ(PlatformFindTopLevelWindow(SIMULATOR_WINDOW_CLASS), SIM_WINDOW);
     EXPECT_EQ(PlatformFindTopLevelWindow("Other"), 0u);
     // A restarted simulator: a new window, and the old one no longer answers.
-    FakeSetTopLevelWindow("FS98MAIN", SIM_WINDOW + 1);
+    FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, SIM_WINDOW + 1);
     FakeDetachModule(SIM_WINDOW);
-    EXPECT_EQ(PlatformFindTopLevelWindow("FS98MAIN"), SIM_WINDOW + 1);
+    EXPECT_EQ(PlatformFindTopLevelWindow(SIMULATOR_WINDOW_CLASS), SIM_WINDOW + 1);
     ASSERT_TRUE(Open());
     EXPECT_EQ(LinkProcess(), 0);
-    FakeSetTopLevelWindow("FS98MAIN", 0);
-    EXPECT_EQ(PlatformFindTopLevelWindow("FS98MAIN"), 0u);
+    FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, 0);
+    EXPECT_EQ(PlatformFindTopLevelWindow(SIMULATOR_WINDOW_CLASS), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/byte_order.h"
+#include "common/simulator_window.h"
 #include "link/request_batch.h"
 #include "platform/fake/fake_kernel.h"
 #include "tests/support/in_process_module.h"
@@ -102,7 +103,7 @@ protected:
         FakeKernelReset();
         Exchange = ExchangeState{};
         Space = new ModuleSpace{};
-        FakeSetTopLevelWindow("FS98MAIN", SIM_WINDOW);
+        FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, SIM_WINDOW);
         AttachInProcessModule(SIM_WINDOW, Space);
         Captured = {};
     }

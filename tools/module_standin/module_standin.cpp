@@ -1,4 +1,4 @@
-// The module stand-in: a top-level window of class "FS98MAIN" that answers the
+// The module stand-in: a top-level window of the simulator's class that answers the
 // request batch message over the stand-in's weather model, so Nimbrel can run and be
 // tested without a simulator. Fault switches arrive through the control message
 // (standin_control.h); --log FILE records every batch.
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/simulator_window.h"
 #include "link/request_batch.h"
 #include "tools/module_standin/batch_tools.h"
 #include "tools/module_standin/hostile.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr const char* WINDOW_CLASS = "FS98MAIN";
 constexpr const char* WINDOW_TITLE = "Nimbrel module stand-in";
 constexpr const char* IPC_MESSAGE = "FsasmLib:IPC";
 constexpr uint32_t SECTION_SIZE = 32700;
@@ -430,7 +430,7 @@ bool OpenWindow() {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     const int width = 460, height = 110;
     MainWindow =
-        CreateWindowExA(0, WINDOW_CLASS, WINDOW_TITLE, WS_OVERLAPPEDWINDOW, work.right - width - 8,
+        CreateWindowExA(0, SIMULATOR_WINDOW_CLASS, WINDOW_TITLE, WS_OVERLAPPEDWINDOW, work.right - width - 8,
                         work.bottom - height - 8, width, height, nullptr, nullptr, Instance, nullptr);
     if (MainWindow == nullptr) return false;
     ShowWindow(MainWindow, SW_SHOWNOACTIVATE);
@@ -498,7 +498,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = WINDOW_CLASS;
+    windowClass.lpszClassName = SIMULATOR_WINDOW_CLASS;
     InitializeCriticalSection(&Lock);
     QuitEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     WindowReady = CreateEventA(nullptr, FALSE, FALSE, nullptr);

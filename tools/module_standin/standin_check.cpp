@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/simulator_window.h"
 #include "link/batch_codec.h"
 #include "tools/module_standin/batch_tools.h"
 #include "tools/module_standin/hostile.h"
@@ -31,7 +32,7 @@ void Check(bool ok, const char* what) {
     if (!ok) ++Failures;
 }
 
-HWND FindStandin() { return FindWindowExA(nullptr, nullptr, "FS98MAIN", nullptr); }
+HWND FindStandin() { return FindWindowExA(nullptr, nullptr, SIMULATOR_WINDOW_CLASS, nullptr); }
 
 // Waits up to timeoutMs for the first FS98MAIN window to differ from `previous`.
 HWND WaitForWindowOtherThan(HWND previous, DWORD timeoutMs) {
