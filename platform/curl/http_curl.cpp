@@ -140,6 +140,10 @@ bool PlatformHttpGet(const HttpRequest& request, char* body, size_t bodySize, Ht
     curl_easy_setopt(curl, CURLOPT_URL, request.Url);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, request.UserAgent);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // As WinHTTP does: a moved service is followed, a few steps at most, never off HTTP.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // The whole fetch, connection included; without signals, so that threads are safe.
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limit);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limit);
