@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "cli/report_lists.h"
@@ -22,6 +23,7 @@ namespace {
 
 // The project's name and version first, as the service asks, then which of its programs.
 constexpr const char* USER_AGENT = "Nimbrel/" NIMBREL_VERSION_STRING " (nimbrel-weather)";
+static_assert(std::char_traits<char>::length(USER_AGENT) < HTTP_USER_AGENT_SIZE, "the User-Agent must fit");
 
 struct FetchOptions {
     int32_t IdCount = 0;
