@@ -51,6 +51,14 @@ bool Fail(HttpAnswer* answer, HttpFailure failure, const char* message) {
 // request is the secure channel, not the network.
 enum Step { STEP_SETUP, STEP_SEND, STEP_RECEIVE };
 
+// WinHTTP speaks TLS 1.2 from Windows 7 (6.1) on, when asked as PlatformHttpGet does.
+bool SystemSpeaksTls12() {
+    const DWORD version = GetVersion();
+    const DWORD major = LOBYTE(LOWORD(version));
+    const DWORD minor = HIBYTE(LOWORD(version));
+    return major > 6 || (major == 6 && minor >= 1);
+}
+
 bool FailFromError(DWORD error, Step step, bool https, HttpAnswer* answer) {
     switch (error) {
         case ERROR_WINHTTP_TIMEOUT:
@@ -73,13 +81,14 @@ bool FailFromError(DWORD error, Step step, bool https, HttpAnswer* answer) {
         case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
         case ERROR_WINHTTP_CONNECTION_ERROR:
-            // Windows XP's WinHTTP knows no TLS 1.2, which the service requires: the handshake
-            // fails. Only a plain-HTTP mirror helps there.
-            if (https && step == STEP_SEND)
+            if (!https || step != STEP_SEND) return Fail(answer, HTTP_CANNOT_CONNECT, "the connection broke");
+            // The WinHTTP of Windows XP and Vista knows no TLS 1.2, which the service requires:
+            // every handshake fails, and only a plain-HTTP mirror helps.
+            if (!SystemSpeaksTls12())
                 return Fail(answer, HTTP_TLS_UNAVAILABLE,
                             "this Windows cannot make the secure connection (TLS) the service requires; "
                             "set ReportSource in Nimbrel.ini to an http:// mirror of the service");
-            return Fail(answer, HTTP_CANNOT_CONNECT, "the connection broke");
+            return Fail(answer, HTTP_TLS_FAILED, "the secure connection (TLS) failed");
         case ERROR_WINHTTP_INVALID_URL:
         case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
             return Fail(answer, HTTP_OTHER, "the URL cannot be used");

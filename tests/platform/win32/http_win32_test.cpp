@@ -120,6 +120,17 @@ TEST(HttpWin32, AnAnswerBringsItsStatusBodyAndRetryAfter) {
     SetMode("ok");
 }
 
+// A server that speaks no TLS where the URL asks for it: the handshake fails, and says so
+// (this Windows, Wine's, speaks TLS 1.2, so it is no "not available").
+TEST(HttpWin32, AFailedHandshakeIsATlsFailure) {
+    NEEDS_SERVICE();
+    SetMode("ok");
+    HttpAnswer answer;
+    EXPECT_FALSE(
+        Get(std::string("https://127.0.0.1:") + ServicePort() + "/api/data/metar?ids=EGLL", &answer, 5000));
+    EXPECT_EQ(answer.Failure, HTTP_TLS_FAILED) << answer.Message;
+}
+
 TEST(HttpWin32, ABodyPastTheCapIsRefusedWhole) {
     NEEDS_SERVICE();
     for (const char* mode : {"huge", "huge-unsized"}) {
