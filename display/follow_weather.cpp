@@ -1,0 +1,417 @@
+#include "display/follow_weather.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/connection.h"
+#include "display/placement_store.h"
+#include "display/real_weather_source.h"
+#include "display/real_weather_texts.h"
+#include "display/refresh.h"
+#include "display/shell.h"
+#include "display/weather_write.h"
+#include "editing/keep_texts.h"
+#include "link/request_batch.h"
+#include "platform/files.h"
+#include "realweather/utc_time.h"
+#include "weather/exchange.h"
+#include "weather/metar.h"
+
+FollowWeatherState Follow;
+
+namespace {
+
+constexpr double EARTH_RADIUS_NM = 3440.065;
+
+// The station request goes back to what the window shows, so that its next refresh reads
+// its own source. A window on the aircraft's weather reads another area and sent none.
+void QueueShownRequest() {
+    const WeatherMode source = Exchange.SourceMode;
+    if (source == MODE_GLOBAL || source == MODE_STATION || source == MODE_LOCATION)
+        QueueStationRequest(Exchange.Request);
+}
+
+bool ReadAircraftPosition(double* latitude, double* longitude) {
+    WeatherBlock aircraft{};
+    bool read = false;
+    {
+        const BusySpell busy;
+        LinkRead(AREA_AIRCRAFT_WEATHER, WEATHER_BLOCK_SIZE, aircraft.Bytes);
+        read = LinkProcess() != 0;
+    }
+    if (!read || BlockTimeStamp(aircraft) == 0 || IcaoIsGlob(BlockIcao(aircraft))) return false;
+    const double lat = BlockLatitude(aircraft), lon = BlockLongitude(aircraft);
+    if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180)
+        return false;
+    // Exactly 0, 0 is what a block without a place holds.
+    if (lat == 0.0 && lon == 0.0) return false;
+    *latitude = lat;
+    *longitude = lon;
+    return true;
+}
+
+// A simulator started anew has weather of its own: nothing in the book is true of it.
+void ForgetOtherSimulator() {
+    if (Connection.SimulatorWindow == 0 || Connection.SimulatorWindow == Follow.BookSimulator) return;
+    FollowBookClear(&Follow.Book);
+    Follow.BookSimulator = Connection.SimulatorWindow;
+}
+
+// Asks the module for the station's block, and gives the station request back to the shown
+// source. The request lies over bytes 4 to 31 of the block read: a module that has not
+// answered yet shows the block before it under the station's identifier. FOLLOW_STATION_SET
+// for a block that is the station's own answer.
+FollowStationResult AskStation(const uint8_t icao[4], WeatherBlock* block) {
+    WeatherBlock before{};
+    StationRequest request{};
+    std::memcpy(request.Bytes + SRQ_ICAO, icao, 4);
+    LinkRead(AREA_REQUESTED_WEATHER, WEATHER_BLOCK_SIZE, before.Bytes);
+    QueueStationRequest(request);
+    if (LinkProcess() == 0) return FOLLOW_STATION_LINK_FAILED;
+    LinkRead(AREA_REQUESTED_WEATHER, WEATHER_BLOCK_SIZE, block->Bytes);
+    QueueShownRequest();
+    if (LinkProcess() == 0) {
+        // The module may hold this station's request: a refresh would read it as the shown
+        // source's weather. One more try to give the request back.
+        QueueShownRequest();
+        LinkProcess();
+        return FOLLOW_STATION_LINK_FAILED;
+    }
+    if (std::memcmp(BlockIcao(*block), icao, 4) != 0) return FOLLOW_STATION_LATE;
+    if (BlockTimeStamp(*block) == 0) return FOLLOW_STATION_UNKNOWN;
+    constexpr uint32_t AFTER_REQUEST = AREA_STATION_REQUEST - AREA_REQUESTED_WEATHER + STATION_REQUEST_SIZE;
+    const bool sameAsBefore = std::memcmp(BlockIcao(before), icao, 4) != 0 &&
+                              std::memcmp(before.Bytes + AFTER_REQUEST, block->Bytes + AFTER_REQUEST,
+                                          WEATHER_BLOCK_SIZE - AFTER_REQUEST) == 0;
+    return sameAsBefore ? FOLLOW_STATION_LATE : FOLLOW_STATION_SET;
+}
+
+void TryStartCall(int64_t now) {
+    if (Follow.Generation != 0 || Follow.BoxNext >= Follow.BoxCount) return;
+    HttpRequest& request = Follow.Request;
+    request = HttpRequest{};
+    if (!ReportBuildAreaUrl(Follow.Source, Follow.Boxes[Follow.BoxNext], REPORT_NOW, request.Url,
+                            sizeof request.Url)) {
+        Follow.Note = FOLLOW_NOTE_NO_SOURCE;
+        Follow.Phase = FOLLOW_IDLE;
+        FetchCycleEnd(&Follow.Schedule, now);
+        return;
+    }
+    if (FetchNextCallAt(Follow.Schedule, request.Url, now) > now) return;
+    std::snprintf(request.UserAgent, sizeof request.UserAgent, "%s", REAL_WEATHER_USER_AGENT);
+    const uint32_t generation = PlatformFetchStart(Shell.MainWindow, request);
+    if (generation == 0) return;  // the worker is busy (the one-station command): a later tick
+    FetchCallStarted(&Follow.Schedule, request.Url, now);
+    Follow.Generation = generation;
+}
+
+void BeginCycle(int64_t now) {
+    if (!KeepConnected()) {
+        Follow.Note = FOLLOW_NOTE_NO_SIMULATOR;
+        return;
+    }
+    if (Shell.Busy || now < Follow.PositionRetryAt) return;
+    if (Follow.Source.Template[0] == 0) {
+        Follow.Note = FOLLOW_NOTE_NO_SOURCE;
+        return;
+    }
+    double latitude = 0, longitude = 0;
+    const int32_t boxes = ReadAircraftPosition(&latitude, &longitude)
+                              ? ReportBoxesAroundCircle(latitude, longitude, Follow.RadiusNm, Follow.Boxes)
+                              : 0;
+    if (boxes == 0) {
+        Follow.Note = FOLLOW_NOTE_NO_POSITION;
+        Follow.PositionRetryAt = now + FOLLOW_POSITION_WAIT_SECONDS;
+        return;
+    }
+    if (Follow.Note == FOLLOW_NOTE_NO_POSITION || Follow.Note == FOLLOW_NOTE_NO_SIMULATOR)
+        Follow.Note = FOLLOW_NOTE_NONE;
+    Follow.Latitude = latitude;
+    Follow.Longitude = longitude;
+    Follow.BoxCount = boxes;
+    Follow.BoxNext = 0;
+    ReportTableClear(&Follow.Table);
+    FetchCycleBegin(&Follow.Schedule, now);
+    Follow.Phase = FOLLOW_FETCHING;
+    TryStartCall(now);
+}
+
+void CountResult(FollowStationResult result, FollowCounts* counts) {
+    switch (result) {
+        case FOLLOW_STATION_SET:
+            counts->Set++;
+            break;
+        case FOLLOW_STATION_UP_TO_DATE:
+            counts->UpToDate++;
+            break;
+        case FOLLOW_STATION_KEPT:
+            counts->Kept++;
+            break;
+        case FOLLOW_STATION_UNKNOWN:
+            counts->Unknown++;
+            break;
+        default:
+            break;
+    }
+}
+
+void WriteSomeStations() {
+    Follow.LastTickStations = 0;
+    // The link is the window's: not inside a refresh or a dialog's exchange, and not while
+    // the module fails to answer (each try could hold the window for a time-out).
+    if (!KeepConnected() || Shell.Busy || Link.FailedExchanges != 0) return;
+    while (Follow.LastTickStations < FOLLOW_STATIONS_PER_TICK && Follow.WriteNext < Follow.Table.Count) {
+        const FollowStationResult result =
+            FollowWriteStation(Follow.Table.Reports[Follow.WriteNext], Follow.Latitude, Follow.Longitude,
+                               Follow.RadiusNm, &Follow.Book);
+        if (result == FOLLOW_STATION_LINK_FAILED) return;
+        // The module may answer a request a little later: the station is asked again next tick.
+        if (result == FOLLOW_STATION_LATE && ++Follow.LateTries < FOLLOW_STATION_TRIES) return;
+        CountResult(result == FOLLOW_STATION_LATE ? FOLLOW_STATION_UNKNOWN : result, &Follow.Counts);
+        Follow.LateTries = 0;
+        Follow.WriteNext++;
+        Follow.LastTickStations++;
+    }
+    if (Follow.WriteNext < Follow.Table.Count) return;
+    Follow.Phase = FOLLOW_IDLE;
+    Follow.HasResult = true;
+    Follow.LastCounts = Follow.Counts;
+    Follow.LastAt = Follow.AnsweredAt;
+}
+
+void ShowStatus(int64_t now) {
+    char status[FOLLOW_STATUS_SIZE];
+    FormatFollowStatus(Follow, now, status, sizeof status);
+    if (std::strcmp(status, Follow.Status) == 0) return;
+    std::memcpy(Follow.Status, status, sizeof status);
+    SetTitleStatus(Follow.Status);
+    UpdateTitle();
+}
+
+int32_t ReadSettingInteger(const char* key, int32_t fallback) {
+    char text[32];
+    LoadSettingsValue(key, text, sizeof text);
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || value < INT32_MIN || value > INT32_MAX) return fallback;
+    return static_cast<int32_t>(value);
+}
+
+double ReadSettingNumber(const char* key, double fallback) {
+    char text[32];
+    LoadSettingsValue(key, text, sizeof text);
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    return end == text || !std::isfinite(value) ? fallback : value;
+}
+
+void AppendNext(char* out, size_t outSize, const char* word, int64_t at) {
+    char clock[16];
+    FormatUtcHourMinute(at, clock, sizeof clock);
+    const size_t used = std::strlen(out);
+    if (used < outSize) std::snprintf(out + used, outSize - used, ", %s %s", word, clock);
+}
+
+}  // namespace
+
+double DistanceNm(double latitude1, double longitude1, double latitude2, double longitude2) {
+    const double toRadians = 3.14159265358979323846 / 180.0;
+    const double a = std::sin((latitude2 - latitude1) * toRadians / 2);
+    const double c = std::sin((longitude2 - longitude1) * toRadians / 2);
+    const double h = a * a + std::cos(latitude1 * toRadians) * std::cos(latitude2 * toRadians) * c * c;
+    return 2 * EARTH_RADIUS_NM * std::asin(std::sqrt(h > 1.0 ? 1.0 : h));
+}
+
+FollowStationResult FollowWriteStation(const FetchedReport& report, double latitude, double longitude,
+                                       double radiusNm, FollowBook* book) {
+    uint8_t icao[4];
+    // GLOB is no station: a report naming it must not become the global weather.
+    if (!ReadTargetStation(report.Report.Station, icao) || IcaoIsGlob(icao)) return FOLLOW_STATION_UNKNOWN;
+    const BusySpell busy;
+    WeatherBlock block{};
+    const FollowStationResult asked = AskStation(icao, &block);
+    if (asked != FOLLOW_STATION_SET) return asked;
+    const double stationLatitude = BlockLatitude(block), stationLongitude = BlockLongitude(block);
+    const bool placed = std::isfinite(stationLatitude) && std::isfinite(stationLongitude) &&
+                        !(stationLatitude == 0.0 && stationLongitude == 0.0);
+    if (placed && DistanceNm(latitude, longitude, stationLatitude, stationLongitude) > radiusNm)
+        return FOLLOW_STATION_OUTSIDE;
+    const uint8_t* body = block.Bytes + WEATHER_BODY_OFFSET;
+    switch (FollowDecide(*book, report.Report.Station, report.Time, body)) {
+        case FOLLOW_UP_TO_DATE:
+            return FOLLOW_STATION_UP_TO_DATE;
+        case FOLLOW_KEEP_USER:
+            return FOLLOW_STATION_KEPT;
+        default:
+            break;
+    }
+    WeatherBlock after = block;
+    MetarApply(report.Report, &after);
+    // The station's own identifier, position and elevation: the body names what is replaced.
+    KeepStationPlace(block, after);
+    QueueWriteBack(after);
+    if (LinkProcess() == 0) return FOLLOW_STATION_LINK_FAILED;
+    FollowRecordWrite(book, report.Report.Station, report.Time, after.Bytes + WEATHER_BODY_OFFSET);
+    return FOLLOW_STATION_SET;
+}
+
+void FollowReset() {
+    std::memset(&Follow, 0, sizeof Follow);
+    Follow.Minutes = FOLLOW_MINUTES_DEFAULT;
+    Follow.RadiusNm = FOLLOW_RADIUS_DEFAULT_NM;
+    Follow.Phase = FOLLOW_OFF;
+}
+
+void FollowLoadSettings() {
+    FollowReset();
+    Follow.Minutes = ClampFollowMinutes(ReadSettingInteger(FOLLOW_MINUTES_KEY, FOLLOW_MINUTES_DEFAULT));
+    double radius = ReadSettingNumber(FOLLOW_RADIUS_KEY, FOLLOW_RADIUS_DEFAULT_NM);
+    if (radius < FOLLOW_RADIUS_MIN_NM) radius = FOLLOW_RADIUS_MIN_NM;
+    if (radius > FOLLOW_RADIUS_MAX_NM) radius = FOLLOW_RADIUS_MAX_NM;
+    Follow.RadiusNm = radius;
+    if (ReadSettingInteger(FOLLOW_WEATHER_KEY, 0) == 1) FollowSetOn(true);
+}
+
+bool FollowIsOn() { return Follow.On; }
+
+void FollowSetOn(bool on) {
+    const int64_t now = PlatformUnixTime();
+    if (on && !Follow.On) {
+        Follow.On = true;
+        Follow.Phase = FOLLOW_IDLE;
+        Follow.Note = FOLLOW_NOTE_NONE;
+        Follow.HasResult = false;
+        Follow.PositionRetryAt = 0;
+        // A source without an area form leaves following on and saying so.
+        if (!LoadReportSource(true, &Follow.Source)) {
+            Follow.Source = ReportSource{};
+            Follow.Note = FOLLOW_NOTE_NO_SOURCE;
+        }
+        FetchScheduleStart(&Follow.Schedule, Follow.Minutes, now);
+    } else if (!on && Follow.On) {
+        // Stops at once: a fetch in flight is dropped unread, the rest of the cycle unwritten.
+        if (Follow.Generation != 0) PlatformFetchCancel();
+        Follow.Generation = 0;
+        Follow.On = false;
+        Follow.Phase = FOLLOW_OFF;
+        Follow.Table.Count = 0;
+        Follow.WriteNext = 0;
+    }
+    SaveSettingsValue(FOLLOW_WEATHER_KEY, on ? "1" : "0");
+    ShowStatus(now);
+}
+
+void FollowToggleCommand() { FollowSetOn(!Follow.On); }
+
+void FollowTick() {
+    if (!Follow.On) return;
+    const int64_t now = PlatformUnixTime();
+    ForgetOtherSimulator();
+    switch (Follow.Phase) {
+        case FOLLOW_IDLE:
+            if (FetchCycleDue(Follow.Schedule, now)) BeginCycle(now);
+            break;
+        case FOLLOW_FETCHING:
+            TryStartCall(now);
+            break;
+        case FOLLOW_WRITING:
+            WriteSomeStations();
+            break;
+        default:
+            break;
+    }
+    ShowStatus(now);
+}
+
+void FollowFetchDone(const FetchResult& result) {
+    if (!Follow.On || Follow.Generation == 0 || result.Generation != Follow.Generation) return;
+    Follow.Generation = 0;
+    const int64_t now = PlatformUnixTime();
+    const HttpAnswer& answer = result.Answer;
+    FetchOutcome outcome = JudgeHttpAnswer(answer);
+    AnswerReading reading{};
+    if (outcome == FETCH_SUCCESS && result.Body != nullptr)
+        ReadReportAnswer(result.Body, answer.BodyLength, answer.BodyComplete != 0, now, &Follow.Table,
+                         &reading);
+    const bool heldNoReport = outcome == FETCH_SUCCESS && AnswerHeldNoReport(reading);
+    if (heldNoReport) outcome = FETCH_FAILED;
+    int64_t retryAfter = 0;
+    if (!ParseRetryAfter(answer.RetryAfter, std::strlen(answer.RetryAfter), &retryAfter)) retryAfter = 0;
+    FetchCallEnded(&Follow.Schedule, outcome, retryAfter, now);
+    if (outcome != FETCH_SUCCESS) {
+        FetchProblemText(answer, heldNoReport, Follow.Source.Host, PROBLEM_CLAUSE, Follow.Problem,
+                         sizeof Follow.Problem);
+        Follow.Note = FOLLOW_NOTE_PROBLEM;
+        // Nothing of a cycle with a failed call is written: it asks again from its first box.
+        ReportTableClear(&Follow.Table);
+        Follow.BoxNext = 0;
+        if (outcome == FETCH_REFUSED) {
+            // Asking again will not help: the next cycle, at its time.
+            FetchCycleEnd(&Follow.Schedule, now);
+            Follow.Phase = FOLLOW_IDLE;
+        }
+        ShowStatus(now);
+        return;
+    }
+    if (++Follow.BoxNext < Follow.BoxCount) {
+        TryStartCall(now);
+        ShowStatus(now);
+        return;
+    }
+    FetchCycleEnd(&Follow.Schedule, now);
+    Follow.Note = FOLLOW_NOTE_NONE;
+    Follow.Phase = FOLLOW_WRITING;
+    Follow.WriteNext = 0;
+    Follow.LateTries = 0;
+    Follow.Counts = FollowCounts{};
+    Follow.AnsweredAt = now;
+    ShowStatus(now);
+}
+
+void FormatFollowStatus(const FollowWeatherState& follow, int64_t now, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return;
+    out[0] = 0;
+    if (!follow.On) return;
+    char counts[FOLLOW_STATUS_SIZE], clock[16];
+    switch (follow.Note) {
+        case FOLLOW_NOTE_NO_SOURCE:
+            std::snprintf(out, outSize,
+                          "Real weather: ReportSource in Nimbrel.ini has no area ({bbox}) form");
+            return;
+        case FOLLOW_NOTE_NO_SIMULATOR:
+            std::snprintf(out, outSize, "Real weather: waiting for the simulator");
+            return;
+        case FOLLOW_NOTE_NO_POSITION:
+            std::snprintf(out, outSize, "Real weather: the aircraft's position is not known");
+            AppendNext(out, outSize, "next try", follow.PositionRetryAt);
+            return;
+        case FOLLOW_NOTE_PROBLEM:
+            Compose(out, outSize, "Real weather: %s", follow.Problem);
+            if (follow.Phase == FOLLOW_FETCHING)
+                AppendNext(out, outSize, "next try", FetchNextCallAt(follow.Schedule, nullptr, now));
+            else
+                AppendNext(out, outSize, "next at", FetchNextCycleAt(follow.Schedule));
+            return;
+        default:
+            break;
+    }
+    if (follow.Phase == FOLLOW_WRITING) {
+        FormatUtcHourMinute(follow.AnsweredAt, clock, sizeof clock);
+        std::snprintf(out, outSize, "Real weather %s: setting stations, %d of %d", clock,
+                      static_cast<int>(follow.WriteNext), static_cast<int>(follow.Table.Count));
+        return;
+    }
+    if (!follow.HasResult) {
+        std::snprintf(out, outSize, "Real weather: fetching the reports around the aircraft");
+        return;
+    }
+    FollowStatusText(follow.LastCounts, counts, sizeof counts);
+    FormatUtcHourMinute(follow.LastAt, clock, sizeof clock);
+    Compose(out, outSize, "Real weather %s: %s", clock, counts);
+    if (follow.Phase == FOLLOW_FETCHING)
+        std::snprintf(out + std::strlen(out), outSize - std::strlen(out), ", fetching anew");
+    else
+        AppendNext(out, outSize, "next at", FetchNextCycleAt(follow.Schedule));
+}

@@ -1,0 +1,313 @@
+#include "display/real_weather.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/error_box.h"
+#include "display/follow_weather.h"
+#include "display/keeping_menu.h"
+#include "display/pending_apply.h"
+#include "display/real_weather_texts.h"
+#include "display/refresh.h"
+#include "display/shell.h"
+#include "display/undo_steps.h"
+#include "display/weather_lists.h"
+#include "display/weather_write.h"
+#include "editing/keep_texts.h"
+#include "platform/dialog.h"
+
+static_assert(REPORT_URL_SIZE <= HTTP_URL_SIZE, "a report URL must fit a request");
+
+StationFetchState StationFetch;
+
+namespace {
+
+constexpr int32_t OK_BUTTON = 1;
+
+void ShownStationText(char out[5]) {
+    out[0] = 0;
+    if (Refresh.ShownMode == MODE_STATION) {
+        StationText(Exchange.Request.Bytes + SRQ_ICAO, out);
+        return;
+    }
+    // The weather at the aircraft names the station it was taken from.
+    const uint8_t* icao = Exchange.CurrentBlock.Bytes + OFS_ICAO;
+    uint8_t read[4];
+    char text[5];
+    StationText(icao, text);
+    if (Refresh.ShownMode == MODE_AIRCRAFT && !IcaoIsGlob(icao) && ReadTargetStation(text, read))
+        std::memcpy(out, text, 5);
+}
+
+void ShownSourceName(WeatherMode shownMode, const StationRequest& request, char* out, size_t outSize) {
+    char station[5];
+    switch (shownMode) {
+        case MODE_STATION:
+            StationText(request.Bytes + SRQ_ICAO, station);
+            std::snprintf(out, outSize, "%s", station);
+            break;
+        case MODE_GLOBAL:
+            std::snprintf(out, outSize, "the global weather");
+            break;
+        case MODE_AIRCRAFT:
+            std::snprintf(out, outSize, "the aircraft (global weather)");
+            break;
+        default:
+            std::snprintf(out, outSize, "the weather shown");
+            break;
+    }
+}
+
+// The note under the fields says what will be fetched, or what to type; OK only for texts
+// that can be fetched.
+void ShowPromptNote(DialogHandle dialog, const RealWeatherPrompt& prompt) {
+    char station[16], time[48], note[REAL_WEATHER_TEXT_SIZE];
+    PlatformGetItemText(dialog, IDC_REALWX_STATION, station, sizeof station);
+    PlatformGetItemText(dialog, IDC_REALWX_TIME, time, sizeof time);
+    RealWeatherPrompt read;
+    PlatformEnableItem(dialog, OK_BUTTON, JudgePrompt(station, time, prompt.Now, &read, note, sizeof note));
+    PlatformSetItemText(dialog, IDC_REALWX_NOTE, note);
+}
+
+void PromptOpen(DialogHandle dialog, void* context) {
+    auto& prompt = *static_cast<RealWeatherPrompt*>(context);
+    PlatformSetItemText(dialog, IDC_REALWX_STATION, prompt.ShownStation);
+    PlatformSetItemText(dialog, IDC_REALWX_TIME, "");
+    ShowPromptNote(dialog, prompt);
+}
+
+void PromptChanged(DialogHandle dialog, int32_t controlId, void* context) {
+    if (controlId == IDC_REALWX_STATION || controlId == IDC_REALWX_TIME)
+        ShowPromptNote(dialog, *static_cast<RealWeatherPrompt*>(context));
+}
+
+bool PromptAccept(DialogHandle dialog, void* context) {
+    auto& prompt = *static_cast<RealWeatherPrompt*>(context);
+    char station[16], time[48], note[REAL_WEATHER_TEXT_SIZE];
+    PlatformGetItemText(dialog, IDC_REALWX_STATION, station, sizeof station);
+    PlatformGetItemText(dialog, IDC_REALWX_TIME, time, sizeof time);
+    RealWeatherPrompt read = prompt;
+    if (!JudgePrompt(station, time, prompt.Now, &read, note, sizeof note)) return false;
+    prompt = read;
+    return true;
+}
+
+// The host for messages: the source's own, or the default service's.
+const char* SourceHost(const ReportSource& source) {
+    return source.Host[0] != 0 ? source.Host : "aviationweather.gov";
+}
+
+bool StartStationFetch() {
+    const uint32_t generation = PlatformFetchStart(Shell.MainWindow, StationFetch.Request);
+    if (generation == 0) {
+        StationFetch.Phase = STATION_FETCH_WAITING;
+        return false;
+    }
+    StationFetch.Generation = generation;
+    StationFetch.Phase = STATION_FETCH_IN_FLIGHT;
+    return true;
+}
+
+// The dialog for an answer: the station's report and its age, or why none came.
+void PrepareSession(const FetchResult& result) {
+    MetarSession& session = StationFetch.Session;
+    session = MetarSession{};
+    const char* host = SourceHost(StationFetch.Source);
+    const HttpAnswer& answer = result.Answer;
+    const int64_t now = PlatformUnixTime();
+    const int64_t reference = StationFetch.Latest ? now : StationFetch.Asked;
+    AnswerReading reading{};
+    ReportTableClear(&StationFetch.Table);
+    const bool read = JudgeHttpAnswer(answer) == FETCH_SUCCESS;
+    if (read && result.Body != nullptr)
+        ReadReportAnswer(result.Body, answer.BodyLength, answer.BodyComplete != 0, reference,
+                         &StationFetch.Table, &reading);
+    const FetchedReport* report = read ? ReportTableFind(StationFetch.Table, StationFetch.Station) : nullptr;
+    if (report != nullptr) {
+        std::snprintf(session.Text, sizeof session.Text, "%s", report->Text);
+        FormatReportAge(report->Time, reference, !StationFetch.Latest, host, session.Note,
+                        sizeof session.Note);
+        return;
+    }
+    char why[REAL_WEATHER_TEXT_SIZE];
+    FetchProblemText(answer, read && AnswerHeldNoReport(reading), host, PROBLEM_SENTENCE, why, sizeof why);
+    if (read && !AnswerHeldNoReport(reading)) {
+        // An answer without this station's report (or with an old one only).
+        char when[40] = "";
+        if (!StationFetch.Latest) FormatUtcDateTime(StationFetch.Asked, when, sizeof when);
+        Compose(session.Note, sizeof session.Note, "%s has no recent report of %s%s%s: nothing was set.",
+                host, StationFetch.Station, when[0] ? " at " : "", when);
+        return;
+    }
+    Compose(session.Note, sizeof session.Note, "%s Nothing was set.", why);
+}
+
+// The window is free for a dialog: no refresh, edit or other dialog runs, no error box up.
+bool WindowFree() { return !Shell.Busy && ErrorBoxes.Open == 0; }
+
+void OpenPreparedDialog() {
+    if (StationFetch.Phase != STATION_FETCH_READY || !WindowFree()) return;
+    StationFetch.Phase = STATION_FETCH_IDLE;
+    RunMetarSessionAndWrite(StationFetch.Session);
+}
+
+}  // namespace
+
+bool JudgePrompt(const char* stationText, const char* timeText, int64_t now, RealWeatherPrompt* read,
+                 char* note, size_t noteSize) {
+    uint8_t icao[4];
+    char station[5];
+    // The service knows stations by 4 letters and digits, a letter first; GLOB is the simulator's own.
+    const bool stationRead = ReadTargetStation(stationText, icao) && !IcaoIsGlob(icao) && icao[3] != 0 &&
+                             icao[0] >= 'A' && icao[0] <= 'Z';
+    if (!stationRead) {
+        std::snprintf(note, noteSize, "Type the station's 4-letter ICAO identifier, such as EGLL.");
+        return false;
+    }
+    StationText(icao, station);
+    bool latest = true;
+    int64_t asked = 0;
+    if (!ReadAskedUtcTime(timeText, &asked, &latest)) {
+        std::snprintf(note, noteSize,
+                      "Type a UTC time such as 2026-12-12 18:00, or nothing for the latest report.");
+        return false;
+    }
+    if (!latest && !ReportHistoryKept(asked, now)) {
+        std::snprintf(note, noteSize,
+                      asked > now ? "That time is in the future."
+                                  : "The service keeps the reports of the last %d days only.",
+                      static_cast<int>(REPORT_HISTORY_DAYS));
+        return false;
+    }
+    if (latest) {
+        std::snprintf(note, noteSize, "The latest report of %s.", station);
+    } else {
+        char when[40];
+        FormatUtcDateTime(asked, when, sizeof when);
+        std::snprintf(note, noteSize, "The report of %s as it was at %s.", station, when);
+    }
+    std::memcpy(read->Station, station, 5);
+    read->Latest = latest;
+    read->Asked = latest ? 0 : asked;
+    return true;
+}
+
+const TextDialogHooks RealWeatherPromptHooks = {PromptOpen, PromptChanged, PromptAccept};
+
+void StationFetchReset() {
+    StationFetch.Phase = STATION_FETCH_IDLE;
+    StationFetch.Generation = 0;
+    std::memset(StationFetch.Station, 0, sizeof StationFetch.Station);
+    StationFetch.Latest = true;
+    StationFetch.Asked = 0;
+    StationFetch.Source = ReportSource{};
+    StationFetch.Request = HttpRequest{};
+    ReportTableClear(&StationFetch.Table);
+    StationFetch.Session = MetarSession{};
+}
+
+void RealWeatherCommand() {
+    if (!WindowFree() || !KeepConnected()) return;
+    // One at a time: a second command while a fetch runs changes nothing.
+    if (StationFetch.Phase == STATION_FETCH_IN_FLIGHT || StationFetch.Phase == STATION_FETCH_WAITING) return;
+    RealWeatherPrompt prompt;
+    ShownStationText(prompt.ShownStation);
+    prompt.Now = PlatformUnixTime();
+    int result = PLATFORM_DIALOG_CANCEL;
+    {
+        const BusySpell busy;
+        result =
+            PlatformRunTextDialog(REAL_WEATHER_TEMPLATE, Shell.MainWindow, RealWeatherPromptHooks, &prompt);
+    }
+    if (result != PLATFORM_DIALOG_OK) {
+        EnterList(LIST_CURRENT);
+        return;
+    }
+    StationFetch.Phase = STATION_FETCH_IDLE;
+    std::memcpy(StationFetch.Station, prompt.Station, 5);
+    StationFetch.Latest = prompt.Latest;
+    StationFetch.Asked = prompt.Asked;
+    if (!LoadReportSource(false, &StationFetch.Source)) {
+        ShowProblem(
+            "ReportSource in Nimbrel.ini is no report source: an http:// or https:// URL with {ids} or "
+            "{icao}");
+        return;
+    }
+    const char ids[1][5] = {{prompt.Station[0], prompt.Station[1], prompt.Station[2], prompt.Station[3], 0}};
+    HttpRequest& request = StationFetch.Request;
+    request = HttpRequest{};
+    if (!ReportBuildStationsUrl(StationFetch.Source, ids, 1, 0, prompt.Latest ? REPORT_NOW : prompt.Asked,
+                                request.Url, sizeof request.Url)) {
+        ShowProblem("the station's report address is too long for ReportSource");
+        return;
+    }
+    std::snprintf(request.UserAgent, sizeof request.UserAgent, "%s", REAL_WEATHER_USER_AGENT);
+    StartStationFetch();
+}
+
+void RealWeatherFetchDone() {
+    FetchResult result{};
+    const bool taken = PlatformFetchTake(&result);
+    if (taken && StationFetch.Phase == STATION_FETCH_IN_FLIGHT &&
+        result.Generation == StationFetch.Generation) {
+        StationFetch.Generation = 0;
+        PrepareSession(result);
+        StationFetch.Phase = STATION_FETCH_READY;
+    } else if (taken) {
+        FollowFetchDone(result);
+    }
+    // The worker is free: a fetch that waited for it goes now.
+    if (StationFetch.Phase == STATION_FETCH_WAITING) StartStationFetch();
+    OpenPreparedDialog();
+}
+
+void RealWeatherTick() {
+    if (StationFetch.Phase == STATION_FETCH_WAITING) StartStationFetch();
+    OpenPreparedDialog();
+    FollowTick();
+}
+
+void RunMetarSessionAndWrite(MetarSession& session) {
+    if (!KeepConnected()) return;
+    session.ShownEditable = ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock);
+    ShownSourceName(Refresh.ShownMode, Exchange.Request, session.ShownName, sizeof session.ShownName);
+    const ConnectionMark connection = MarkConnection();
+    const UndoSourceKey shownSource =
+        ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
+    int result = PLATFORM_DIALOG_CANCEL;
+    {
+        const BusySpell busy;
+        result = PlatformRunTextDialog(METAR_TEMPLATE, Shell.MainWindow, MetarDialogHooks, &session);
+    }
+    if (result != PLATFORM_DIALOG_OK || !session.Decoded) {
+        EnterList(LIST_CURRENT);
+        return;
+    }
+    if (!ConnectionHolds(connection)) {
+        TellNotWritten("the report");
+        return;
+    }
+    uint8_t named[4] = {};
+    const bool namesStation = ReadTargetStation(session.Report.Station, named);
+    // The report's own station, when the window shows it already, is the shown source.
+    const bool namedIsShown = namesStation && Refresh.ShownMode == MODE_STATION &&
+                              std::memcmp(Exchange.Request.Bytes + SRQ_ICAO, named, 4) == 0;
+    if (session.ToShown || namedIsShown) {
+        const UndoSourceKey source =
+            ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
+        // The source shown when the dialog opened is the one the user meant.
+        if (!SameUndoSource(source, shownSource)) {
+            TellNotWritten("the report");
+            return;
+        }
+        if (!ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock)) return;
+        const WeatherBlock before = Exchange.CurrentBlock;
+        WeatherBlock after = before;
+        MetarApply(session.Report, &after);
+        if (WriteBack(after)) RecordStep(source, "Set from METAR", before, after);
+        CloseKeepingCommand();
+        return;
+    }
+    if (!namesStation) return;
+    BeginPendingReport(session.Report, named, connection);
+}

@@ -1,0 +1,134 @@
+// A running program with real weather: the main window over the stand-in's weather model in
+// process (the aircraft near KSEA, its local weather in force), the fake fetch worker, and
+// the ticks and messages the window would run.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/follow_weather.h"
+#include "display/placement_store.h"
+#include "display/real_weather.h"
+#include "display/undo_steps.h"
+#include "platform/fake/fake_dialog.h"
+#include "platform/fake/fake_files.h"
+#include "platform/fake/fake_http.h"
+#include "tests/display/app_fixture.h"
+#include "tools/module_standin/weather_model.h"
+
+class RealWeatherFixture : public AppFixture {
+protected:
+    std::vector<std::vector<uint8_t>> Bodies;  // every body the module received
+    // 2024-06-15 10:50 UTC, the fake clock's start: reports of the 15th at 10:30 are fresh.
+    int64_t Now() const { return FakeFiles.UnixTime; }
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        FakeFilesReset();
+        FakeDialogReset();
+        FakeHttpReset();
+        FollowReset();
+        StationFetchReset();
+        SetTitleStatus("");
+        StandinOptions options = StandinDefaultOptions();
+        options.TickIntervalMs = 0;
+        options.AircraftOnGlobal = false;
+        ModelReset(Space, options);
+        CreateMainWindow();
+        FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, SIMULATOR);
+        AttachInProcessModule(SIMULATOR, &Space, OnWrite, this);
+        Tick();
+        ASSERT_EQ(Refresh.CurrentMode, MODE_AIRCRAFT);
+    }
+    void TearDown() override {
+        FollowReset();
+        SetTitleStatus("");
+        AppFixture::TearDown();
+    }
+
+    // A module slow to take the requests of a station: the next ones are passed over.
+    std::string SlowStation;
+    int SlowRequests = 0;
+
+    static void OnWrite(ModuleSpace& space, uint32_t offset, uint32_t size, void* context) {
+        auto* self = static_cast<RealWeatherFixture*>(context);
+        if (offset == AREA_WEATHER_BODY)
+            self->Bodies.emplace_back(space.Bytes + offset, space.Bytes + offset + size);
+        if (offset == AREA_STATION_REQUEST && self->SlowRequests > 0 && self->SlowStation.size() == 4 &&
+            std::memcmp(space.Bytes + offset + SRQ_ICAO, self->SlowStation.data(), 4) == 0) {
+            --self->SlowRequests;
+            return;
+        }
+        ModelOnWrite(space, offset, size, nullptr);
+    }
+
+    // One second of the window: the refresh tick, what it posted, the real-weather tick.
+    void Tick() {
+        SupervisionTick(TIMER_AUTOREFRESH);
+        RunPosted();
+        RealWeatherTick();
+        RunPosted();
+    }
+    void RunPosted() {
+        while (!FakeFiles.PostedCommands.empty()) {
+            const uint32_t id = FakeFiles.PostedCommands.front();
+            FakeFiles.PostedCommands.erase(FakeFiles.PostedCommands.begin());
+            MainWindowCommand(id);
+        }
+    }
+    void Advance(int64_t seconds) { FakeFiles.UnixTime += seconds; }
+
+    // The worker's fetch ends with the reply; the window takes the posted message.
+    void Answer(const FakeHttpReply& reply) {
+        FakeHttp.Replies.push_back(reply);
+        ASSERT_TRUE(FakeFetchComplete());
+        ASSERT_FALSE(FakeHttp.Posts.empty());
+        EXPECT_EQ(FakeHttp.Posts.back().Message, PLATFORM_FETCH_DONE_MESSAGE);
+        RealWeatherFetchDone();
+        RunPosted();
+    }
+    static FakeHttpReply Reports(const std::string& body) {
+        FakeHttpReply reply;
+        reply.Body = body;
+        return reply;
+    }
+    static FakeHttpReply Failure(uint8_t failure) {
+        FakeHttpReply reply;
+        reply.Failure = failure;
+        return reply;
+    }
+
+    // The window shows the station, as after the Station dialog.
+    void ShowStation(const char* icao) {
+        std::memset(Exchange.Request.Bytes, 0, sizeof Exchange.Request.Bytes);
+        std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, icao, std::strlen(icao));
+        Exchange.SourceMode = MODE_STATION;
+        Refresh.CurrentMode = MODE_STATION;
+        Refresh.LastStamp = 0;
+        QueueStationRequest(Exchange.Request);
+        LinkProcess();
+        Tick();
+    }
+
+    const WeatherBlock& ModelStation(const char* icao) {
+        return *SourceForIcao(reinterpret_cast<const uint8_t*>(icao));
+    }
+    uint16_t ModelQnh(const char* icao) {
+        return LoadPressureRecord(ModelStation(icao).Bytes + OFS_PRESSURE).Qnh;
+    }
+    int16_t ModelDay(const char* icao) {
+        return LoadI16(ModelStation(icao).Bytes + OFS_TEMPERATURES + TMP_DAY);
+    }
+    std::string MenuText(uint32_t id) { return FakeFiles.MenuTexts[id]; }
+    std::string SettingsValue(const char* key) {
+        char path[SETTINGS_PATH_CAPACITY];
+        SettingsFilePath(path, sizeof path);
+        return FakeProfileValue(path, SETTINGS_SECTION, key);
+    }
+    void SetSetting(const char* key, const char* value) {
+        char path[SETTINGS_PATH_CAPACITY];
+        SettingsFilePath(path, sizeof path);
+        Fake.Files[path][std::string(SETTINGS_SECTION) + "/" + key] = value;
+    }
+};

@@ -1,0 +1,162 @@
+// The texts of real weather: the UTC time a user types, a report's age, how an answer is
+// judged, why a fetch brought no report, and the report source turned to the form a use needs.
+#include "display/real_weather_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/real_weather.h"
+#include "realweather/utc_time.h"
+
+namespace {
+
+int64_t At(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) {
+    return UnixFromUtcDate(UtcDate{year, month, day, hour, minute, 0});
+}
+
+TEST(RealWeatherTexts, AskedTimesInTheirFormsAndTheirFaults) {
+    struct Case {
+        const char* Text;
+        bool Read;
+        bool Latest;
+        int64_t Seconds;
+    };
+    const int64_t evening = At(2026, 12, 12, 18, 0);
+    const Case cases[] = {
+        {"", true, true, 0},
+        {"   ", true, true, 0},
+        {"2026-12-12 18:00", true, false, evening},
+        {" 2026-12-12T18:00Z ", true, false, evening},
+        {"20261212_1800", true, false, evening},
+        {"20261212_1800z", true, false, evening},
+        {"2024-02-29 00:00", true, false, At(2024, 2, 29, 0, 0)},
+        {"2026-02-29 00:00", false, false, 0},  // no such day
+        {"2026-12-12 24:00", false, false, 0},
+        {"2026-12-12 18:60", false, false, 0},
+        {"2026-13-01 00:00", false, false, 0},
+        {"2026-12-12", false, false, 0},
+        {"2026-12-12 18:00 extra", false, false, 0},
+        {"yesterday", false, false, 0},
+        {"1969-12-31 23:59", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t seconds = -7;
+        bool latest = false;
+        EXPECT_EQ(ReadAskedUtcTime(c.Text, &seconds, &latest), c.Read) << c.Text;
+        if (!c.Read) continue;
+        EXPECT_EQ(latest, c.Latest) << c.Text;
+        if (!c.Latest) {
+            EXPECT_EQ(seconds, c.Seconds) << c.Text;
+        }
+    }
+}
+
+TEST(RealWeatherTexts, ReportAgeNowAndInThePast) {
+    const int64_t report = At(2026, 12, 13, 12, 38);
+    char out[REAL_WEATHER_TEXT_SIZE];
+    FormatReportAge(report, report + 12 * 60 + 30, false, "aviationweather.gov", out, sizeof out);
+    EXPECT_STREQ(out, "Observed 12 minutes ago (12:38Z), from aviationweather.gov.");
+    FormatReportAge(report, report + 20, false, "h", out, sizeof out);
+    EXPECT_STREQ(out, "Observed less than a minute ago (12:38Z), from h.");
+    FormatReportAge(report, report + 2 * 3600 + 60, false, "h", out, sizeof out);
+    EXPECT_STREQ(out, "Observed 2 hours 1 minute ago (12:38Z), from h.");
+    FormatReportAge(report, report - 120, false, "h", out, sizeof out);
+    EXPECT_STREQ(out, "Observed at 12:38Z, 2 minutes ahead of this computer's clock, from h.");
+    FormatReportAge(report, report + 10 * 60, true, "h", out, sizeof out);
+    EXPECT_STREQ(out, "Observed 2026-12-13 12:38Z, 10 minutes before the time asked, from h.");
+}
+
+TEST(RealWeatherTexts, AnswersJudgedAndExplained) {
+    struct Case {
+        uint8_t Failure;
+        int32_t Status;
+        bool HeldNoReport;
+        FetchOutcome Outcome;
+        const char* Sentence;
+        const char* Clause;
+    };
+    const Case cases[] = {
+        {HTTP_TIMED_OUT, 0, false, FETCH_FAILED, "Could not reach h: timed out.",
+         "cannot reach h (timed out)"},
+        {HTTP_ANSWERED, 503, false, FETCH_FAILED, "h answered with an error (HTTP 503).",
+         "h answered HTTP 503"},
+        {HTTP_ANSWERED, 429, false, FETCH_TOO_MANY, "h asks to wait: too many requests (HTTP 429).",
+         "h asks to wait (too many requests)"},
+        {HTTP_ANSWERED, 400, false, FETCH_REFUSED,
+         "h refused the request (HTTP 400): check ReportSource in Nimbrel.ini.",
+         "h refused the request (HTTP 400)"},
+        {HTTP_ANSWERED, 200, true, FETCH_SUCCESS,
+         "h sent no reports (an error page or garbage): nothing was read.", "h sent no reports"},
+        {HTTP_ANSWERED, 204, false, FETCH_SUCCESS, "h has no report for it.", "h has no reports"},
+        {HTTP_ANSWERED, 302, false, FETCH_FAILED, "h answered with an error (HTTP 302).",
+         "h answered HTTP 302"},
+    };
+    for (const Case& c : cases) {
+        HttpAnswer answer{};
+        answer.Failure = c.Failure;
+        answer.Status = c.Status;
+        if (c.Failure == HTTP_TIMED_OUT) std::snprintf(answer.Message, sizeof answer.Message, "timed out");
+        EXPECT_EQ(JudgeHttpAnswer(answer), c.Outcome) << c.Status;
+        char out[REAL_WEATHER_TEXT_SIZE];
+        FetchProblemText(answer, c.HeldNoReport, "h", PROBLEM_SENTENCE, out, sizeof out);
+        EXPECT_STREQ(out, c.Sentence);
+        FetchProblemText(answer, c.HeldNoReport, "h", PROBLEM_CLAUSE, out, sizeof out);
+        EXPECT_STREQ(out, c.Clause);
+    }
+}
+
+TEST(RealWeatherTexts, ReportSourceTurnedToTheFormAUseNeeds) {
+    struct Case {
+        const char* Setting;
+        bool WantArea;
+        bool Made;
+        const char* Template;
+    };
+    const Case cases[] = {
+        {"", false, true, DEFAULT_STATIONS_TEMPLATE},
+        {"", true, true, DEFAULT_AREA_TEMPLATE},
+        {"http://127.0.0.1:8080/api/data/metar?ids={ids}&format=raw", true, true,
+         "http://127.0.0.1:8080/api/data/metar?bbox={bbox}&format=raw"},
+        {"http://127.0.0.1:8080/api/data/metar?bbox={bbox}&format=raw", false, true,
+         "http://127.0.0.1:8080/api/data/metar?ids={ids}&format=raw"},
+        {"http://mirror.test/metar/{icao}.txt", false, true, "http://mirror.test/metar/{icao}.txt"},
+        {"http://mirror.test/metar/{icao}.txt", true, false, ""},      // no area form
+        {"http://mirror.test/metar?stations={ids}", true, false, ""},  // a query it does not know
+        {"ftp://mirror.test/{ids}", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        ReportSource source;
+        EXPECT_EQ(ReportSourceFromText(c.Setting, c.WantArea, &source), c.Made) << c.Setting;
+        EXPECT_STREQ(source.Template, c.Template) << c.Setting;
+    }
+}
+
+TEST(RealWeatherTexts, PromptAcceptsAStationAndATimeTheServiceKeeps) {
+    const int64_t now = At(2026, 12, 13, 12, 0);
+    struct Case {
+        const char* Station;
+        const char* Time;
+        bool Ok;
+        const char* Note;
+    };
+    const Case cases[] = {
+        {"egll", "", true, "The latest report of EGLL."},
+        {" KSEA ", "2026-12-12 18:00", true, "The report of KSEA as it was at 2026-12-12 18:00Z."},
+        {"EGL", "", false, "Type the station's 4-letter ICAO identifier, such as EGLL."},
+        {"GLOB", "", false, "Type the station's 4-letter ICAO identifier, such as EGLL."},
+        {"1ABC", "", false, "Type the station's 4-letter ICAO identifier, such as EGLL."},
+        {"EGLL", "noon", false,
+         "Type a UTC time such as 2026-12-12 18:00, or nothing for the latest report."},
+        {"EGLL", "2026-12-14 00:00", false, "That time is in the future."},
+        {"EGLL", "2026-11-20 00:00", false, "The service keeps the reports of the last 15 days only."},
+    };
+    for (const Case& c : cases) {
+        RealWeatherPrompt read;
+        char note[REAL_WEATHER_TEXT_SIZE];
+        EXPECT_EQ(JudgePrompt(c.Station, c.Time, now, &read, note, sizeof note), c.Ok) << c.Station << c.Time;
+        EXPECT_STREQ(note, c.Note);
+    }
+}
+
+}  // namespace
