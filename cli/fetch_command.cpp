@@ -153,13 +153,16 @@ bool ParseFetchOptions(int argc, const char* const* argv, FetchOptions* options,
             std::memcpy(State.Ids[options->IdCount++], id, 5);
         }
     }
+    const char* problem = nullptr;
     if (options->IdCount == 0 && !options->Around)
-        return UsageError(err, "fetch: give ICAO identifiers, or --around LAT LON --radius NM"), false;
-    if (options->IdCount > 0 && options->Around)
-        return UsageError(err, "fetch: give ICAO identifiers or --around, not both"), false;
-    if (options->Around != options->HasRadius)
-        return UsageError(err, "fetch: --around and --radius go together"), false;
-    return true;
+        problem = "give ICAO identifiers, or --around LAT LON --radius NM";
+    else if (options->IdCount > 0 && options->Around)
+        problem = "give ICAO identifiers or --around, not both";
+    else if (options->Around != options->HasRadius)
+        problem = "--around and --radius go together";
+    if (problem == nullptr) return true;
+    UsageError(err, "fetch: %s", problem);
+    return false;
 }
 
 int64_t MonotonicSeconds() {
