@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-inline bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-inline bool IsSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+#include "common/char_class.h"
 
 struct IntegerReading {
     int32_t Value;
@@ -19,13 +18,13 @@ struct IntegerReading {
 inline IntegerReading ReadSaturatedInteger(const char* text, int begin, int end) {
     IntegerReading reading{0, false, begin};
     int i = begin;
-    while (i < end && IsSpaceChar(text[i])) i++;
+    while (i < end && IsSpace(text[i])) i++;
     if (i < end && (text[i] == '-' || text[i] == '+')) {
         reading.Negative = text[i] == '-';
         i++;
     }
     int64_t magnitude = 0;
-    for (; i < end && IsDigitChar(text[i]); i++)
+    for (; i < end && IsDigit(text[i]); i++)
         if (magnitude <= INT32_MAX) magnitude = magnitude * 10 + (text[i] - '0');
     const int64_t value = reading.Negative ? -magnitude : magnitude;
     reading.Value = value > INT32_MAX   ? INT32_MAX

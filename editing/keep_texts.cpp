@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/char_class.h"
+
 const char* FileBaseName(const char* path) {
     if (path == nullptr) return "";
     const char* base = path;
@@ -118,21 +120,14 @@ bool EncodeSettingsText(const char* text, char* out, size_t outSize) {
     return true;
 }
 
-static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool DecodeSettingsText(const char* value, char* out, size_t outSize) {
     if (value == nullptr || out == nullptr || outSize == 0) return false;
     size_t at = 0;
     for (const char* p = value; *p; p++) {
         char c = *p;
         if (c == '%') {
-            const int high = HexDigit(p[1]);
-            const int low = high < 0 ? -1 : HexDigit(p[2]);
+            const int high = HexDigitValue(p[1]);
+            const int low = high < 0 ? -1 : HexDigitValue(p[2]);
             if (low < 0 || (high == 0 && low == 0)) {
                 out[0] = 0;
                 return false;

@@ -64,21 +64,21 @@ int32_t Truncate(double value) {
 // gives 0.0. The accepted stretch is handed to strtod for a correctly rounded value.
 double ReadDecimal(const char* chars, int begin, int end) {
     int i = begin;
-    while (i < end && IsSpaceChar(chars[i])) i++;
+    while (i < end && IsSpace(chars[i])) i++;
     int start = i;
     if (i < end && (chars[i] == '-' || chars[i] == '+')) i++;
     int digits = 0;
-    for (; i < end && IsDigitChar(chars[i]); i++) digits++;
+    for (; i < end && IsDigit(chars[i]); i++) digits++;
     if (i < end && chars[i] == '.') {
         i++;
-        for (; i < end && IsDigitChar(chars[i]); i++) digits++;
+        for (; i < end && IsDigit(chars[i]); i++) digits++;
     }
     if (digits == 0) return 0.0;
     if (i < end && Upper(chars[i]) == 'E') {
         int e = i + 1;
         if (e < end && (chars[e] == '-' || chars[e] == '+')) e++;
-        if (e < end && IsDigitChar(chars[e])) {
-            while (e < end && IsDigitChar(chars[e])) e++;
+        if (e < end && IsDigit(chars[e])) {
+            while (e < end && IsDigit(chars[e])) e++;
             i = e;
         }
     }
@@ -97,7 +97,7 @@ struct NumberScan {
 // The number at the very start: the run of digits and '-' read as an integer.
 NumberScan ScanNumber(const FieldText& field) {
     int stop = 0;
-    while (stop < field.Length && (IsDigitChar(field.Chars[stop]) || field.Chars[stop] == '-')) stop++;
+    while (stop < field.Length && (IsDigit(field.Chars[stop]) || field.Chars[stop] == '-')) stop++;
     return {ReadSaturatedInteger(field.Chars, 0, stop), stop};
 }
 
@@ -109,10 +109,9 @@ bool StopIs(const FieldText& field, const NumberScan& scan, char upper) {
 int32_t ReadDecimals(const FieldText& field, int pointIndex) {
     int32_t hundredths = 0;
     int first = pointIndex + 1;
-    if (first < field.Length && IsDigitChar(field.Chars[first]))
-        hundredths += 10 * (field.Chars[first] - '0');
+    if (first < field.Length && IsDigit(field.Chars[first])) hundredths += 10 * (field.Chars[first] - '0');
     int second = pointIndex + 2;
-    if (second < field.Length && IsDigitChar(field.Chars[second])) hundredths += field.Chars[second] - '0';
+    if (second < field.Length && IsDigit(field.Chars[second])) hundredths += field.Chars[second] - '0';
     return hundredths;
 }
 
@@ -124,7 +123,7 @@ bool MillibarsMarked(const FieldText& field, const NumberScan& scan) {
     int i = scan.Stop;
     if (i < field.Length && field.Chars[i] == '.') {
         i++;
-        while (i < field.Length && IsDigitChar(field.Chars[i])) i++;
+        while (i < field.Length && IsDigit(field.Chars[i])) i++;
     }
     return i + 1 < field.Length && Upper(field.Chars[i]) == 'M' && Upper(field.Chars[i + 1]) == 'B';
 }
@@ -164,7 +163,7 @@ int32_t ConvertDirection(int32_t n) {
 int32_t ConvertPrecipitation(const FieldText& field, int32_t n) {
     if (n >= 3) return 2;
     if (n >= 1) return n;
-    if (field.Length == 0 || IsDigitChar(field.Chars[0])) return 0;
+    if (field.Length == 0 || IsDigit(field.Chars[0])) return 0;
     char first = Upper(field.Chars[0]);
     if (first == 'S') return 2;
     if (first == 'R') return 1;

@@ -3,11 +3,10 @@
 
 #include <cstring>
 
+#include "common/char_class.h"
 #include "realweather/utc_time.h"
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Real reports are printable ASCII; anything else marks binary garbage or markup in
 // another encoding, and a NUL would end the decoder's reading early.
@@ -132,7 +131,7 @@ void ReadLine(const char* line, size_t length, int64_t reference, const NearMont
     if (StartsWithWord(line, length, "METAR") || StartsWithWord(line, length, "SPECI")) {
         line += 5;
         length -= 5;
-        while (length > 0 && IsBlank(*line)) ++line, --length;
+        while (length > 0 && IsSpace(*line)) ++line, --length;
     }
     std::memcpy(candidate.Text, line, length);
     candidate.Text[length] = 0;
@@ -191,8 +190,8 @@ void ReadReportAnswer(const char* body, size_t length, bool bodyComplete, int64_
         const bool terminated = found != nullptr;
         const size_t end = terminated ? static_cast<size_t>(static_cast<const char*>(found) - body) : length;
         size_t first = start, last = end;
-        while (first < last && IsBlank(body[first])) ++first;
-        while (last > first && IsBlank(body[last - 1])) --last;
+        while (first < last && IsSpace(body[first])) ++first;
+        while (last > first && IsSpace(body[last - 1])) --last;
         start = end + 1;
         if (first == last) continue;
         if (!terminated && !bodyComplete && body[last - 1] != '=') {

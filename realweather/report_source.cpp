@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/char_class.h"
 #include "realweather/utc_time.h"
 
 namespace {
@@ -18,17 +19,11 @@ const Placeholder PLACEHOLDERS[] = {
     {"{icao}", REPORT_SOURCE_ONE_STATION},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
     const size_t n = std::strlen(prefix);
     if (length < n) return false;
     for (size_t i = 0; i < n; ++i)
-        if (Lower(text[i]) != prefix[i]) return false;
+        if (LowerAscii(text[i]) != prefix[i]) return false;
     return true;
 }
 
@@ -129,8 +124,8 @@ bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
     // The settings file may hold the text with blanks around it; a 0 ends it.
     const void* nul = std::memchr(text, 0, length);
     if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - text);
-    while (length > 0 && IsBlank(*text)) ++text, --length;
-    while (length > 0 && IsBlank(text[length - 1])) --length;
+    while (length > 0 && IsSpace(*text)) ++text, --length;
+    while (length > 0 && IsSpace(text[length - 1])) --length;
     if (length == 0 || length >= REPORT_TEMPLATE_SIZE) return false;
 
     size_t at = 0;
@@ -221,7 +216,7 @@ bool ReportBuildStationsUrl(const ReportSource& source, const char (*ids)[5], in
     int32_t written = 0;
     for (int32_t i = first; i < end; ++i) {
         char id[5];
-        for (int k = 0; k < 5; ++k) id[k] = Upper(ids[i][k]);
+        for (int k = 0; k < 5; ++k) id[k] = UpperAscii(ids[i][k]);
         if (!IsStationId(id)) continue;
         if (written > 0) Put(w, ",");
         Put(w, id, 4);
