@@ -322,11 +322,14 @@ void AcceptEditDialog(DialogHandle dialog, EditSession& session) {
         if (field.ControlId == IDC_WND_GUST) gustRead = true;
     }
     if (session.EditedList == LIST_WINDS && gustRead) {
-        // The list shows a gust as speed plus excess; the block keeps only the excess. A
-        // gust left alone is the stored one, excess or not.
-        uint16_t speed = LoadU16(record + WND_SPEED);
-        uint16_t gust = LoadU16(record + WND_GUST);
-        if (gust > speed) StoreU16(record + WND_GUST, static_cast<uint16_t>(gust - speed));
+        // The list shows a stored gust up to the speed as speed plus that excess, and a larger
+        // one as itself: the excess is stored where it shows as the gust typed, else the gust
+        // (speed 10, gust 30: an excess of 20 would show as 20). A gust left alone is the
+        // stored one, excess or not.
+        const uint16_t speed = LoadU16(record + WND_SPEED);
+        const uint16_t gust = LoadU16(record + WND_GUST);
+        const uint16_t excess = static_cast<uint16_t>(gust - speed);
+        if (gust > speed && ShownGust(excess, speed) == gust) StoreU16(record + WND_GUST, excess);
     }
     session.Accepted = true;
 }

@@ -319,13 +319,15 @@ TEST_F(EditDialogTest, TypedValuesLandInTheirRecordFields) {
     EXPECT_EQ(0, temperature.DewPoint);
 }
 
-TEST_F(EditDialogTest, GustAboveSpeedKeepsOnlyTheExcess) {
+TEST_F(EditDialogTest, AGustAboveTheSpeedIsStoredSoThatTheListShowsItAsTyped) {
     struct Case {
         const char* Speed;
         const char* Gust;
         uint16_t Stored;
     };
-    const Case cases[] = {{"20", "25", 5}, {"20", "20", 20}, {"20", "15", 15}, {"20", "", 0}, {"", "7", 7}};
+    // Speed 10, gust 30: an excess of 20 would show as a gust of 20, so the gust stays 30.
+    const Case cases[] = {{"20", "25", 5}, {"20", "20", 20}, {"20", "15", 15}, {"20", "", 0},
+                          {"", "7", 7},    {"10", "30", 30}, {"10", "20", 10}, {"10", "21", 21}};
     Session.EditedList = LIST_WINDS;
     for (const Case& c : cases) {
         FakeDialog.Fields = {{IDC_WND_SPEED, c.Speed}, {IDC_WND_GUST, c.Gust}};
