@@ -20,19 +20,21 @@
 namespace {
 
 const char* const SIDE_VIEW_CLASS = "NimbrelSideView";
-// When set, every paint appends its time to the file it names, and the first paint of a
-// picture with weather also draws it a hundred times over to measure one drawing.
+// When set, every paint appends its time to the file it names, and a paint of a picture with
+// more shapes than any before also draws it many times over to measure one drawing.
 const char* const PAINT_TIMES_VARIABLE = "NIMBREL_SIDE_VIEW_TIMES";
-constexpr int MEASURED_DRAWINGS = 100;
+constexpr int MEASURED_DRAWINGS = 300;
+constexpr int MEASURED_KIND_DRAWINGS = 100;  // of each kind alone, for the breakdown
 
 HWND Tooltip = nullptr;
 char TipText[SIDE_VIEW_TIP_CAPACITY];
 bool TrackingMouse = false;
-bool DrawingMeasured = false;
+int32_t MeasuredShapes = 0;  // the most shapes a measured drawing had
 
 // The font of the pane's texts, made anew for another height.
 HFONT TextFont = nullptr;
 int TextFontHeight = 0;
+int TextFontCell = 0;  // its cell height in pixels
 
 constexpr COLORREF SKY = RGB(230, 240, 251);
 constexpr COLORREF HAZE = RGB(150, 150, 160);
@@ -68,8 +70,62 @@ int Scaled(int value) {
     return MulDiv(value, dpi, 96);
 }
 
+// What is selected into the drawing's DC, so that a call that would change nothing is not
+// made: under Wine every GDI call costs microseconds, and a full block has some 200 shapes.
+struct DrawingState {
+    COLORREF Background;
+    COLORREF Text;
+    COLORREF Brush;
+    HPEN Pen;
+    UINT Align;
+};
+DrawingState State;
+
+// The pens of the picture, made once: a drawing selects them, never makes or deletes one.
+struct CachedPen {
+    COLORREF Colour;
+    int Width;
+    int Style;
+    HPEN Pen;
+};
+constexpr int PEN_CACHE_SIZE = 24;
+CachedPen Pens[PEN_CACHE_SIZE];
+int PenCount = 0;
+int PensDpi = 0;  // pen widths follow the DPI: another DPI makes them anew
+
+HPEN PenOf(COLORREF colour, int width, int style) {
+    for (int i = 0; i < PenCount; i++)
+        if (Pens[i].Colour == colour && Pens[i].Width == width && Pens[i].Style == style) return Pens[i].Pen;
+    // Every pen the picture draws with fits; one more would be a stock pen rather than a leak.
+    if (PenCount >= PEN_CACHE_SIZE) return static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    HPEN pen = CreatePen(style, width, colour);
+    if (pen != nullptr) Pens[PenCount++] = {colour, width, style, pen};
+    return pen;
+}
+
+void ReleasePens() {
+    for (int i = 0; i < PenCount; i++) DeleteObject(Pens[i].Pen);
+    PenCount = 0;
+}
+
+void UsePen(HDC dc, COLORREF colour, int width, int style = PS_SOLID) {
+    HPEN pen = PenOf(colour, width > 0 ? width : 1, style);
+    if (pen == State.Pen) return;
+    SelectObject(dc, pen);
+    State.Pen = pen;
+}
+
+void UseBrush(HDC dc, COLORREF colour) {
+    if (colour == State.Brush) return;
+    SetDCBrushColor(dc, colour);
+    State.Brush = colour;
+}
+
 void FillBox(HDC dc, const RECT& box, COLORREF colour) {
-    SetBkColor(dc, colour);
+    if (colour != State.Background) {
+        SetBkColor(dc, colour);
+        State.Background = colour;
+    }
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
 }
 
@@ -78,156 +134,168 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
     LineTo(dc, x1, y1);
 }
 
-// Selects a pen of the colour and width, deleting the one selected before (made here too).
-class PenSpell {
-public:
-    PenSpell(HDC dc, COLORREF colour, int width, int style = PS_SOLID)
-        : Dc(dc), Pen(CreatePen(style, width, colour)), Old(SelectObject(dc, Pen)) {}
-    ~PenSpell() {
-        SelectObject(Dc, Old);
-        DeleteObject(Pen);
+// One line of text in box, clipped to it: left, centred or right, and centred upright.
+void Text(HDC dc, const char* text, const RECT& box, UINT align, COLORREF colour = TEXT) {
+    if (colour != State.Text) {
+        SetTextColor(dc, colour);
+        State.Text = colour;
     }
-    PenSpell(const PenSpell&) = delete;
-    PenSpell& operator=(const PenSpell&) = delete;
-
-private:
-    HDC Dc;
-    HPEN Pen;
-    HGDIOBJ Old;
-};
-
-void Text(HDC dc, const char* text, RECT box, UINT format, COLORREF colour = TEXT) {
-    SetTextColor(dc, colour);
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextA(dc, text, -1, &box, format | DT_SINGLELINE | DT_NOPREFIX);
+    if (align != State.Align) {
+        SetTextAlign(dc, align | TA_TOP | TA_NOUPDATECP);
+        State.Align = align;
+    }
+    const int x = align == TA_RIGHT ? box.right : align == TA_CENTER ? (box.left + box.right) / 2 : box.left;
+    const int y = (box.top + box.bottom - TextFontCell) / 2;
+    ExtTextOutA(dc, x, y, ETO_CLIPPED, &box, text, static_cast<UINT>(lstrlenA(text)), nullptr);
 }
 
-// Cover darkens the band; towering tops (a larger top shape) rise in bumps above its top edge.
+// Cover darkens the band; a top shape above 0 rises in domes along its top, higher for a
+// larger one; the type stands at its left where there is room.
 void DrawCloud(HDC dc, const SideShape& s) {
     RECT box = AsRect(s.Box);
     const COLORREF fill = Mix(CLOUD_LIGHT, CLOUD_DARK, s.CoverEighths, MAX_COVER_EIGHTHS);
-    FillBox(dc, box, fill);
-    PenSpell edge(dc, CLOUD_EDGE, 1);
-    HBRUSH brush = CreateSolidBrush(fill);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
     const int shape = s.TopShape > MAX_TOP_SHAPE ? 0 : s.TopShape;
-    if (shape > 0 && width > 8 && height > 4) {
-        // Domes along the top, higher for a higher top shape, as deep as a fifth of the band at most.
-        const int domes = 3 + shape / 3;
-        const int rise = height / 5 * shape / MAX_TOP_SHAPE + 2;
-        for (int d = 0; d < domes; d++) {
-            const int left = box.left + width * d / domes;
-            const int right = box.left + width * (d + 1) / domes;
-            Chord(dc, left, box.top - 1, right, box.top + 2 * rise, right, box.top + rise, left,
-                  box.top + rise);
-        }
+    const int rise = shape > 0 && width > 8 && height > 6 ? (height / 4) * shape / MAX_TOP_SHAPE + 2 : 0;
+    UsePen(dc, CLOUD_EDGE, 1);
+    const RECT body = {box.left, box.top + rise, box.right, box.bottom};
+    FillBox(dc, body, fill);
+    if (rise > 0) {
+        // The domes as one polygon over the band's top: a half circle of four chords each.
+        constexpr int MOST_DOMES = 8, CHORDS = 4;
+        static const int HEIGHT_PER_MILLE[CHORDS + 1] = {0, 707, 1000, 707, 0};
+        POINT points[MOST_DOMES * CHORDS + 2];
+        int count = 0;
+        const int domes = 3 + shape / 3 < MOST_DOMES ? 3 + shape / 3 : MOST_DOMES;
+        for (int d = 0; d < domes; d++)
+            for (int c = d == 0 ? 0 : 1; c <= CHORDS; c++)
+                points[count++] = {box.left + width * (d * CHORDS + c) / (domes * CHORDS),
+                                   box.top + rise - rise * HEIGHT_PER_MILLE[c] / 1000};
+        UseBrush(dc, fill);
+        Polygon(dc, points, count);
     }
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, box.left, box.top, box.right, box.bottom);
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
-    // The type, as the list shows it, where the band has room for a line of text.
+    const POINT frame[5] = {{box.left, box.top + rise},
+                            {box.left, box.bottom - 1},
+                            {box.right - 1, box.bottom - 1},
+                            {box.right - 1, box.top + rise},
+                            {box.left, box.top + rise}};
+    Polyline(dc, frame, 5);
     if (height >= SidePane.Layout.TextHeight && width >= Scaled(24)) {
         char label[8];
         if (s.CloudType > MAX_CLOUD_TYPE)
             std::snprintf(label, sizeof label, "?");
         else
             std::snprintf(label, sizeof label, "%d", s.CloudType);
-        RECT inside = {box.left + Scaled(3), box.top, box.right, box.bottom};
-        Text(dc, label, inside, DT_LEFT | DT_VCENTER, s.CoverEighths >= 5 ? RGB(255, 255, 255) : TEXT);
+        const RECT inside = {box.left + Scaled(3), body.top, box.right, box.bottom};
+        Text(dc, label, inside, TA_LEFT, s.CoverEighths >= 5 ? RGB(255, 255, 255) : TEXT);
     }
 }
 
-// Slanted streaks for rain, dots for snow, more of them for a higher rate.
+// Rain as slanted lines the box's height, snow as upright ones, grey for a type the view does
+// not know; closer together for a heavier rate. Long solid lines of a one-pixel pen: under
+// Wine a line costs much more to start than to draw, and a dashed or wide pen far more.
 void DrawPrecipitation(HDC dc, const SideShape& s) {
+    constexpr int MOST_STREAKS = 16;
     const bool snow = s.PrecipType == PRECIPITATION_SNOW;
     const bool known = s.PrecipType == PRECIPITATION_RAIN || snow;
-    PenSpell pen(dc, known ? (snow ? SNOW : RAIN) : RGB(128, 128, 128), Scaled(1));
-    const int spacing =
-        Scaled(14 - 2 * (s.Level > MAX_PRECIPITATION_RATE ? MAX_PRECIPITATION_RATE : s.Level));
-    const int dash = Scaled(6);
-    for (int x = s.Box.Left + spacing / 2; x < s.Box.Right; x += spacing) {
-        for (int y = s.Box.Top + ((x / spacing) % 2) * dash; y < s.Box.Bottom; y += 2 * dash) {
-            const int end = y + dash < s.Box.Bottom ? y + dash : s.Box.Bottom;
-            if (snow) {
-                Line(dc, x - 1, y, x + 2, y);
-                Line(dc, x, y - 1, x, y + 2);
-            } else {
-                Line(dc, x, y, x - (end - y) / 3, end);
-            }
-        }
+    const int width = s.Box.Right - s.Box.Left, height = s.Box.Bottom - s.Box.Top;
+    if (width <= 0 || height <= 0) return;
+    const int rate = s.Level > MAX_PRECIPITATION_RATE ? MAX_PRECIPITATION_RATE : s.Level;
+    int spacing = Scaled(16 - 2 * rate);
+    if (spacing < 2) spacing = 2;
+    const int slant = snow ? 0 : height / 3;
+    if ((width + slant) / spacing + 1 > MOST_STREAKS) spacing = (width + slant) / (MOST_STREAKS - 1) + 1;
+    POINT points[2 * MOST_STREAKS];
+    DWORD counts[MOST_STREAKS];
+    int streaks = 0;
+    for (int x = s.Box.Left + spacing / 2 + slant; x < s.Box.Right + slant && streaks < MOST_STREAKS;
+         x += spacing) {
+        // The slanted line, cut where it would leave the box on the left.
+        const int bottomX = x - slant;
+        const int startX = x < s.Box.Right ? x : s.Box.Right - 1;
+        const int startY = s.Box.Top + (x - startX) * 3;
+        const int endX = bottomX >= s.Box.Left ? bottomX : s.Box.Left;
+        const int endY = s.Box.Bottom - 1 - (endX - bottomX) * 3;
+        if (startY >= endY) continue;
+        points[2 * streaks] = {startX, startY};
+        points[2 * streaks + 1] = {endX, endY};
+        counts[streaks++] = 2;
     }
+    if (streaks == 0) return;
+    UsePen(dc, known ? (snow ? SNOW : RAIN) : RGB(128, 128, 128), 1);
+    PolyPolyline(dc, points, counts, static_cast<DWORD>(streaks));
 }
 
-void DrawMark(HDC dc, const SideShape& s, COLORREF colour, const char* letter) {
-    RECT box = AsRect(s.Box);
-    FillBox(dc, box, colour);
-    char label[8];
-    std::snprintf(label, sizeof label, "%s%d", letter, s.Level);
-    Text(dc, label, box, DT_CENTER | DT_VCENTER, RGB(255, 255, 255));
+// Icing and turbulence: a square of their colour, deeper for a higher level.
+void DrawMark(HDC dc, const SideShape& s, COLORREF colour) {
+    const int level = s.Level > MAX_HAZARD_LEVEL ? MAX_HAZARD_LEVEL : s.Level;
+    FillBox(dc, AsRect(s.Box), Mix(RGB(255, 255, 255), colour, level + 1, MAX_HAZARD_LEVEL + 1));
 }
 
 // The shaft from the foot to the tip; pennants (50 kn), feathers (10 kn) and a half feather
-// (5 kn) from the tip on the shaft's left; a calm is a circle at the foot.
+// (5 kn) from the tip on the shaft's left; a calm is a circle at the foot; the gust's figure
+// right of the foot.
 void DrawBarb(HDC dc, const SideShape& s) {
-    PenSpell pen(dc, BARB, Scaled(1) > 1 ? Scaled(1) : 1);
+    UsePen(dc, BARB, 1);
     const int fx = s.From.X, fy = s.From.Y, tx = s.To.X, ty = s.To.Y;
     if (s.WindSpeedKnots == 0 || (fx == tx && fy == ty)) {
         const int r = Scaled(4);
-        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        UseBrush(dc, SKY);
         Ellipse(dc, fx - r, fy - r, fx + r + 1, fy + r + 1);
     } else {
-        Line(dc, fx, fy, tx, ty);
+        constexpr int MOST_LINES = 12;
+        POINT points[2 * MOST_LINES];
+        DWORD counts[MOST_LINES];
+        int lines = 0;
+        points[0] = {fx, fy};
+        points[1] = {tx, ty};
+        counts[lines++] = 2;
         const double dx = tx - fx, dy = ty - fy;
-        double length = dx * dx + dy * dy;
-        length = length > 0 ? std::sqrt(length) : 1;
+        const double length = std::sqrt(dx * dx + dy * dy);
         const double ux = dx / length, uy = dy / length;  // along the shaft, foot to tip
         const double px = uy, py = -ux;                   // to its left
         const double feather = Scaled(8), step = Scaled(4);
+        const auto at = [&](double along, double out) {
+            return POINT{fx + static_cast<LONG>(ux * along + px * out),
+                         fy + static_cast<LONG>(uy * along + py * out)};
+        };
         double along = length;
-        HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        HGDIOBJ oldBrush = SelectObject(dc, black);
+        UseBrush(dc, BARB);
         for (int p = 0; p < s.Pennants; p++) {
-            POINT triangle[3] = {{fx + static_cast<LONG>(ux * along), fy + static_cast<LONG>(uy * along)},
-                                 {fx + static_cast<LONG>(ux * (along - step) + px * feather),
-                                  fy + static_cast<LONG>(uy * (along - step) + py * feather)},
-                                 {fx + static_cast<LONG>(ux * (along - 2 * step)),
-                                  fy + static_cast<LONG>(uy * (along - 2 * step))}};
+            const POINT triangle[3] = {at(along, 0), at(along - step, feather), at(along - 2 * step, 0)};
             Polygon(dc, triangle, 3);
             along -= 2 * step + 1;
         }
-        SelectObject(dc, oldBrush);
-        for (int f = 0; f < s.FullFeathers + s.HalfFeathers; f++) {
+        if (s.FullFeathers == 0 && s.Pennants == 0) along -= step;  // a lone half feather stands off the tip
+        for (int f = 0; f < s.FullFeathers + s.HalfFeathers && lines < MOST_LINES; f++) {
             const double reach = f < s.FullFeathers ? feather : feather / 2;
-            if (f == 0 && s.FullFeathers == 0 && s.Pennants == 0)
-                along -= step;  // a lone half feather stands off the tip
-            const int x0 = fx + static_cast<int>(ux * along), y0 = fy + static_cast<int>(uy * along);
-            Line(dc, x0, y0, x0 + static_cast<int>(px * reach + ux * reach / 3),
-                 y0 + static_cast<int>(py * reach + uy * reach / 3));
+            points[2 * lines] = at(along, 0);
+            points[2 * lines + 1] = at(along + reach / 3, reach);
+            counts[lines++] = 2;
             along -= step;
         }
+        PolyPolyline(dc, points, counts, static_cast<DWORD>(lines));
     }
     if (s.WindGustKnots > 0) {
         char gust[16];
         std::snprintf(gust, sizeof gust, "G%u", static_cast<unsigned>(s.WindGustKnots));
         const int text = SidePane.Layout.TextHeight;
-        RECT box = {fx + Scaled(8), fy - text / 2, s.Box.Right, fy - text / 2 + text};
-        Text(dc, gust, box, DT_LEFT | DT_VCENTER);
+        const RECT box = {fx + Scaled(8), fy - text / 2, s.Box.Right, fy - text / 2 + text};
+        Text(dc, gust, box, TA_LEFT);
     }
 }
 
 void CaptionText(const SideShape& s, char* out, size_t size) {
     switch (s.Caption) {
         case CAPTION_QNH:
-            std::snprintf(out, size, "QNH %.1f mb", s.Qnh / 16.0);
+            std::snprintf(out, size, "%.1f mb", s.Qnh / 16.0);
             break;
         case CAPTION_GROUND:
-            std::snprintf(out, size, "Ground %d ft", static_cast<int>(s.AltitudeFeet));
+            std::snprintf(out, size, "%d ft", static_cast<int>(s.AltitudeFeet));
             break;
         case CAPTION_SURFACE_VISIBILITY:
-            std::snprintf(out, size, "Vis %.2f sm", s.RangeHundredthsMile / 100.0);
+            std::snprintf(out, size, "%.1f sm", s.RangeHundredthsMile / 100.0);
             break;
         case CAPTION_SURFACE_TEMPERATURE:
             std::snprintf(out, size, "%d/%d C", static_cast<int>(s.TemperatureC),
@@ -235,11 +303,11 @@ void CaptionText(const SideShape& s, char* out, size_t size) {
             break;
         case CAPTION_SURFACE_WIND:
             if (s.WindGustKnots > 0)
-                std::snprintf(out, size, "%03u/%uG%u kn", static_cast<unsigned>(s.WindDirectionDegrees),
+                std::snprintf(out, size, "%03u/%uG%u", static_cast<unsigned>(s.WindDirectionDegrees),
                               static_cast<unsigned>(s.WindSpeedKnots),
                               static_cast<unsigned>(s.WindGustKnots));
             else
-                std::snprintf(out, size, "%03u/%u kn", static_cast<unsigned>(s.WindDirectionDegrees),
+                std::snprintf(out, size, "%03u/%u", static_cast<unsigned>(s.WindDirectionDegrees),
                               static_cast<unsigned>(s.WindSpeedKnots));
             break;
         default:
@@ -250,45 +318,44 @@ void CaptionText(const SideShape& s, char* out, size_t size) {
 
 // One polyline through the points of a kind, in the order the layout gives them.
 void DrawProfile(HDC dc, SideShapeKind kind, COLORREF colour) {
-    PenSpell pen(dc, colour, Scaled(2));
-    bool first = true;
-    const int r = Scaled(2);
-    for (int32_t i = 0; i < SidePane.Layout.Count; i++) {
+    POINT points[TEMPERATURE_CAPACITY];
+    int count = 0;
+    for (int32_t i = 0; i < SidePane.Layout.Count && count < TEMPERATURE_CAPACITY; i++) {
         const SideShape& s = SidePane.Layout.Shapes[i];
-        if (s.Kind != kind) continue;
-        if (first)
-            MoveToEx(dc, s.From.X, s.From.Y, nullptr);
-        else
-            LineTo(dc, s.From.X, s.From.Y);
-        first = false;
-        RECT dot = {s.From.X - r, s.From.Y - r, s.From.X + r + 1, s.From.Y + r + 1};
-        FillBox(dc, dot, colour);
-        MoveToEx(dc, s.From.X, s.From.Y, nullptr);
+        if (s.Kind == kind) points[count++] = {s.From.X, s.From.Y};
     }
+    if (count == 0) return;
+    // Two pixels wide as two one-pixel lines: a wide pen costs many times more under Wine.
+    UsePen(dc, colour, 1);
+    if (count == 1) {
+        Line(dc, points[0].x - Scaled(2), points[0].y, points[0].x + Scaled(2), points[0].y);
+        return;
+    }
+    Polyline(dc, points, count);
+    for (int i = 0; i < count; i++) points[i].x++;
+    Polyline(dc, points, count);
 }
 
 void DrawShape(HDC dc, const SideShape& s) {
-    RECT box = AsRect(s.Box);
+    const RECT box = AsRect(s.Box);
     char text[64];
     switch (s.Kind) {
-        case SHAPE_SCALE_TICK: {
-            PenSpell pen(dc, RGB(80, 80, 80), 1);
+        case SHAPE_SCALE_TICK:
+            UsePen(dc, RGB(80, 80, 80), 1);
             Line(dc, s.From.X, s.From.Y, s.To.X + 1, s.To.Y);
             break;
-        }
         case SHAPE_SCALE_LABEL:
             std::snprintf(text, sizeof text, "%d", static_cast<int>(s.AltitudeFeet));
-            Text(dc, text, box, DT_RIGHT | DT_VCENTER);
+            Text(dc, text, box, TA_RIGHT);
             break;
         case SHAPE_HAZE_BAND:
             FillBox(dc, box, Mix(SKY, HAZE, s.HazeDensity, 255));
             break;
-        case SHAPE_WIND_BAND: {
+        case SHAPE_WIND_BAND:
             FillBox(dc, box, WIND_BAND);
-            PenSpell pen(dc, WIND_EDGE, 1);
+            UsePen(dc, WIND_EDGE, 1);
             Line(dc, box.left, box.top, box.right, box.top);
             break;
-        }
         case SHAPE_CLOUD_BAND:
             DrawCloud(dc, s);
             break;
@@ -296,17 +363,17 @@ void DrawShape(HDC dc, const SideShape& s) {
             DrawPrecipitation(dc, s);
             break;
         case SHAPE_ICING_MARK:
-            DrawMark(dc, s, ICING, "I");
+            DrawMark(dc, s, ICING);
             break;
         case SHAPE_TURBULENCE_MARK:
-            DrawMark(dc, s, TURBULENCE, "T");
+            DrawMark(dc, s, TURBULENCE);
             break;
         case SHAPE_FREEZING_LEVEL: {
-            PenSpell pen(dc, FREEZING, 1, PS_DASH);
-            SetBkMode(dc, TRANSPARENT);
+            UsePen(dc, FREEZING, 1, PS_DASH);
             Line(dc, s.From.X, s.From.Y, s.To.X, s.To.Y);
-            RECT label = {s.From.X + Scaled(2), s.From.Y - SidePane.Layout.TextHeight, s.To.X, s.From.Y};
-            Text(dc, "0 C", label, DT_LEFT | DT_BOTTOM, FREEZING);
+            const RECT label = {s.From.X + Scaled(2), s.From.Y - SidePane.Layout.TextHeight - 1, s.To.X,
+                                s.From.Y};
+            Text(dc, "0 C", label, TA_LEFT, FREEZING);
             break;
         }
         case SHAPE_TEMPERATURE_POINT:
@@ -317,10 +384,10 @@ void DrawShape(HDC dc, const SideShape& s) {
             break;
         case SHAPE_CAPTION:
             CaptionText(s, text, sizeof text);
-            Text(dc, text, box, DT_LEFT | DT_VCENTER | DT_END_ELLIPSIS);
+            Text(dc, text, box, TA_LEFT);
             break;
         case SHAPE_NO_WEATHER:
-            Text(dc, SidePane.NoWeatherText, box, DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
+            Text(dc, SidePane.NoWeatherText, box, TA_CENTER);
             break;
     }
 }
@@ -333,32 +400,50 @@ void SelectTextFont(HDC dc) {
             CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
         TextFontHeight = height;
+        TextFontCell = height;
+        if (TextFont != nullptr) {
+            HGDIOBJ old = SelectObject(dc, TextFont);
+            TEXTMETRICA metrics;
+            if (GetTextMetricsA(dc, &metrics)) TextFontCell = metrics.tmHeight;
+            SelectObject(dc, old);
+        }
     }
     if (TextFont != nullptr) SelectObject(dc, TextFont);
 }
 
 // The whole picture into dc, in the layout's order: a later shape lies on top.
-void DrawPicture(HDC dc, int width, int height, bool focused) {
+// kinds: a bit per SideShapeKind to draw (the measurement's breakdown); all of them normally.
+constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
+void DrawPicture(HDC dc, int width, int height, bool focused, uint32_t kinds = ALL_KINDS) {
     const RECT all = {0, 0, width, height};
+    if (PensDpi != SidePane.Size.Dpi) {
+        ReleasePens();
+        PensDpi = SidePane.Size.Dpi;
+    }
+    // Nothing is known selected: the first use of each sets it.
+    State = {CLR_INVALID, CLR_INVALID, CLR_INVALID, nullptr, 0xFFFFFFFF};
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, GetStockObject(DC_BRUSH));
     FillBox(dc, all, GetSysColor(COLOR_WINDOW));
     SelectTextFont(dc);
     const SideViewLayout& layout = SidePane.Layout;
     const bool weather = layout.Plot.Right > layout.Plot.Left;
     if (weather) {
         FillBox(dc, AsRect(layout.Plot), SKY);
-        PenSpell ground(dc, GROUND, Scaled(2));
-        Line(dc, layout.Plot.Left, layout.Plot.Bottom, layout.Plot.Right, layout.Plot.Bottom);
+        const RECT ground = {layout.Plot.Left, layout.Plot.Bottom, layout.Plot.Right,
+                             layout.Plot.Bottom + Scaled(2)};
+        FillBox(dc, ground, GROUND);
     }
     bool profilesDrawn = false;
     for (int32_t i = 0; i < layout.Count; i++) {
         const SideShape& s = layout.Shapes[i];
         // The temperature lines lie over the bands and under the barbs and the caption.
         if (!profilesDrawn && (s.Kind == SHAPE_WIND_BARB || s.Kind == SHAPE_CAPTION)) {
-            DrawProfile(dc, SHAPE_TEMPERATURE_POINT, DAY);
-            DrawProfile(dc, SHAPE_DEW_POINT_POINT, DEW);
+            if (kinds & (1u << SHAPE_TEMPERATURE_POINT)) DrawProfile(dc, SHAPE_TEMPERATURE_POINT, DAY);
+            if (kinds & (1u << SHAPE_DEW_POINT_POINT)) DrawProfile(dc, SHAPE_DEW_POINT_POINT, DEW);
             profilesDrawn = true;
         }
-        DrawShape(dc, s);
+        if (kinds & (1u << s.Kind)) DrawShape(dc, s);
     }
     SideRect key;
     if (focused && SideViewKeyBox(&key)) {
@@ -423,8 +508,9 @@ void Paint(HWND window) {
                           Microseconds(drawn, shown));
             AppendPaintTime(line);
             // One drawing is below the thread clock's tick: many of them are measured together.
-            if (!DrawingMeasured && SidePane.Layout.Plot.Right > SidePane.Layout.Plot.Left) {
-                DrawingMeasured = true;
+            if (SidePane.Layout.Count > MeasuredShapes &&
+                SidePane.Layout.Plot.Right > SidePane.Layout.Plot.Left) {
+                MeasuredShapes = SidePane.Layout.Count;
                 const uint64_t cpuBefore = ThreadCpu();
                 QueryPerformanceCounter(&start);
                 for (int i = 0; i < MEASURED_DRAWINGS; i++) DrawPicture(memory, width, height, focused);
@@ -436,6 +522,19 @@ void Paint(HWND window) {
                     static_cast<int>(SidePane.Size.Dpi), (cpuAfter - cpuBefore) / 10.0 / MEASURED_DRAWINGS,
                     Microseconds(start, drawn) / MEASURED_DRAWINGS);
                 AppendPaintTime(line);
+                // Where the time goes: the background alone, then each kind of shape over it.
+                for (int kind = -1; kind <= SHAPE_NO_WEATHER; kind++) {
+                    const uint32_t only = kind < 0 ? 0 : 1u << kind;
+                    const uint64_t before = ThreadCpu();
+                    QueryPerformanceCounter(&start);
+                    for (int i = 0; i < MEASURED_KIND_DRAWINGS; i++)
+                        DrawPicture(memory, width, height, focused, only);
+                    QueryPerformanceCounter(&drawn);
+                    std::snprintf(line, sizeof line, "kind %d cpu_us %.1f wall_us %.1f\r\n", kind,
+                                  (ThreadCpu() - before) / 10.0 / MEASURED_KIND_DRAWINGS,
+                                  Microseconds(start, drawn) / MEASURED_KIND_DRAWINGS);
+                    AppendPaintTime(line);
+                }
             }
         }
         SelectObject(memory, oldBitmap);
@@ -521,6 +620,7 @@ LRESULT CALLBACK SideViewProc(HWND window, UINT message, WPARAM wparam, LPARAM l
             InvalidateRect(window, nullptr, FALSE);  // the focus mark
             return 0;
         case WM_DESTROY:
+            ReleasePens();
             if (TextFont != nullptr) DeleteObject(TextFont);
             TextFont = nullptr;
             Tooltip = nullptr;  // a child of the pane: destroyed with it

@@ -74,6 +74,14 @@
 //   drop PATH                              drops the file PATH on the main window
 //                                          (WM_DROPFILES, its DROPFILES block placed in the
 //                                          program's memory)
+//   side-view FILE                         the side view pane's place on the screen and the
+//                                          shapes the side view's geometry gives for the
+//                                          weather file FILE (a Windows path) in a pane of its
+//                                          size at the screen's DPI, in screen pixels
+//   side-click X Y [double]                clicks (or double-clicks) the side view pane at the
+//                                          screen point X Y
+//   row-visible HEADER ROW                 whether the row lies wholly inside the list's client
+//                                          area (above its scroll bar)
 // List texts travel through buffers placed in the program's own memory, since list
 // view messages carry pointers.
 // clang-format off
@@ -87,7 +95,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sideview/side_view_geometry.h"
 #include "tools/module_standin/standin_control.h"
+#include "weather/weather_file.h"
 
 namespace {
 
@@ -1388,6 +1398,100 @@ int Drop(int, char* argv[]) {
     return posted ? 0 : 1;
 }
 
+HWND SideViewPane() {
+    HWND main = MainWindow();
+    return main != nullptr ? FindWindowExA(main, nullptr, "NimbrelSideView", nullptr) : nullptr;
+}
+
+const char* const SHAPE_NAMES[] = {"tick",          "label", "haze",       "wind-band", "cloud",
+                                   "precipitation", "icing", "turbulence", "freezing",  "temperature",
+                                   "dew-point",     "barb",  "caption",    "no-weather"};
+
+// Kept out of the stack: the layout is about 19 KB.
+SideViewLayout SideLayout;
+
+int SideView(int, char* argv[]) {
+    HWND pane = SideViewPane();
+    if (pane == nullptr) {
+        std::printf("no side view\n");
+        return 1;
+    }
+    static char text[WEATHER_FILE_MAX_SIZE + 1];
+    FILE* file = std::fopen(argv[0], "rb");
+    const size_t size = file != nullptr ? std::fread(text, 1, WEATHER_FILE_MAX_SIZE, file) : 0;
+    if (file != nullptr) std::fclose(file);
+    static WeatherBlock block;
+    static WeatherFileReport report;
+    WeatherFileSource source;
+    if (size == 0 || !ReadWeatherFile(text, size, block, source, report)) {
+        std::printf("cannot read the weather file %s\n", argv[0]);
+        return 1;
+    }
+    RECT client;
+    GetClientRect(pane, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(pane, &origin);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    BuildSideView(block, {client.right, client.bottom, dpi}, &SideLayout);
+    std::printf("pane %ld %ld %ld %ld dpi %d visible %d\n", origin.x, origin.y, client.right, client.bottom,
+                dpi, IsWindowVisible(pane) ? 1 : 0);
+    const SideRect& plot = SideLayout.Plot;
+    std::printf("plot %ld %ld %ld %ld\n", origin.x + plot.Left, origin.y + plot.Top, origin.x + plot.Right,
+                origin.y + plot.Bottom);
+    for (int32_t i = 0; i < SideLayout.Count; i++) {
+        const SideShape& shape = SideLayout.Shapes[i];
+        std::printf("shape %d %s %d %d %ld %ld %ld %ld %ld %ld %ld %ld\n", static_cast<int>(i),
+                    SHAPE_NAMES[shape.Kind], static_cast<int>(shape.List), static_cast<int>(shape.Row),
+                    origin.x + shape.Box.Left, origin.y + shape.Box.Top, origin.x + shape.Box.Right,
+                    origin.y + shape.Box.Bottom, origin.x + shape.From.X, origin.y + shape.From.Y,
+                    origin.x + shape.To.X, origin.y + shape.To.Y);
+    }
+    return 0;
+}
+
+int SideClick(int words, char* argv[]) {
+    HWND pane = SideViewPane();
+    if (pane == nullptr) {
+        std::printf("no side view\n");
+        return 1;
+    }
+    POINT point = {std::atoi(argv[0]), std::atoi(argv[1])};
+    ScreenToClient(pane, &point);
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    const bool twice = words > 2 && std::strcmp(argv[2], "double") == 0;
+    PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(pane, WM_LBUTTONUP, 0, at);
+    if (twice) {
+        PostMessageA(pane, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageA(pane, WM_LBUTTONUP, 0, at);
+    }
+    // Answered once the posted clicks are handled.
+    SendMessageA(pane, WM_NULL, 0, 0);
+    std::printf("%s %ld %ld\n", twice ? "double-clicked" : "clicked", point.x, point.y);
+    return 0;
+}
+
+int RowVisible(int, char* argv[]) {
+    Remote remote;
+    HWND list = ReachList(argv[0], &remote);
+    if (list == nullptr) return 1;
+    RECT row = {};
+    row.left = LVIR_BOUNDS;
+    WriteProcessMemory(remote.Process, remote.Base, &row, sizeof row, nullptr);
+    const bool found =
+        SendMessageA(list, LVM_GETITEMRECT, std::atoi(argv[1]), reinterpret_cast<LPARAM>(remote.Base));
+    ReadProcessMemory(remote.Process, remote.Base, &row, sizeof row, nullptr);
+    CloseRemote(&remote);
+    RECT client;
+    GetClientRect(list, &client);
+    const bool inside = found && row.top >= 0 && row.bottom <= client.bottom;
+    std::printf("row-visible %s %s %s row %ld-%ld client %ld\n", argv[0], argv[1], inside ? "yes" : "no",
+                row.top, row.bottom, client.bottom);
+    return 0;
+}
+
 struct CommandEntry {
     const char* Name;
     int MinArgs;  // words after the name
@@ -1440,6 +1544,9 @@ const CommandEntry COMMANDS[] = {
     {"type", 4, 4, Type},
     {"clipboard", 0, 0, Clipboard},
     {"drop", 1, 1, Drop},
+    {"side-view", 1, 1, SideView},
+    {"side-click", 2, 3, SideClick},
+    {"row-visible", 2, 2, RowVisible},
 };
 
 // Runs argv[0] with its argc - 1 words.
