@@ -289,7 +289,7 @@ void DrawBarb(HDC dc, const SideShape& s) {
 void CaptionText(const SideShape& s, char* out, size_t size) {
     switch (s.Caption) {
         case CAPTION_QNH:
-            std::snprintf(out, size, "%.1f mb", s.Qnh / 16.0);
+            std::snprintf(out, size, "Q%.1f", s.Qnh / 16.0);
             break;
         case CAPTION_GROUND:
             std::snprintf(out, size, "%d ft", static_cast<int>(s.AltitudeFeet));
