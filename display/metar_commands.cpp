@@ -21,6 +21,8 @@ namespace {
 // The dialog's session, too large for the stack; nothing in it outlives one command.
 MetarSession MetarScratch;
 
+}  // namespace
+
 void ShownSourceName(WeatherMode shownMode, const StationRequest& request, char* out, size_t outSize) {
     char station[5];
     switch (shownMode) {
@@ -40,8 +42,6 @@ void ShownSourceName(WeatherMode shownMode, const StationRequest& request, char*
     }
 }
 
-}  // namespace
-
 void CopyMetarCommand() {
     if (Shell.Busy || !ShowsWeather()) return;
     char report[METAR_TEXT_SIZE];
@@ -52,8 +52,12 @@ void CopyMetarCommand() {
 
 void SetMetarCommand() {
     if (Shell.Busy || !KeepConnected()) return;
-    MetarSession& session = MetarScratch;
-    session = MetarSession{};
+    MetarScratch = MetarSession{};
+    RunMetarSessionAndWrite(MetarScratch);
+}
+
+void RunMetarSessionAndWrite(MetarSession& session) {
+    if (Shell.Busy || !KeepConnected()) return;
     session.ShownEditable = ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock);
     ShownSourceName(Refresh.ShownMode, Exchange.Request, session.ShownName, sizeof session.ShownName);
     const ConnectionMark connection = MarkConnection();

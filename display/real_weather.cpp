@@ -6,6 +6,7 @@
 #include "display/error_box.h"
 #include "display/follow_weather.h"
 #include "display/keeping_menu.h"
+#include "display/metar_commands.h"
 #include "display/pending_apply.h"
 #include "display/real_weather_texts.h"
 #include "display/refresh.h"
@@ -37,25 +38,6 @@ void ShownStationText(char out[5]) {
     StationText(icao, text);
     if (Refresh.ShownMode == MODE_AIRCRAFT && !IcaoIsGlob(icao) && ReadTargetStation(text, read))
         std::memcpy(out, text, 5);
-}
-
-void ShownSourceName(WeatherMode shownMode, const StationRequest& request, char* out, size_t outSize) {
-    char station[5];
-    switch (shownMode) {
-        case MODE_STATION:
-            StationText(request.Bytes + SRQ_ICAO, station);
-            std::snprintf(out, outSize, "%s", station);
-            break;
-        case MODE_GLOBAL:
-            std::snprintf(out, outSize, "the global weather");
-            break;
-        case MODE_AIRCRAFT:
-            std::snprintf(out, outSize, "the aircraft (global weather)");
-            break;
-        default:
-            std::snprintf(out, outSize, "the weather shown");
-            break;
-    }
 }
 
 // The note under the fields says what will be fetched, or what to type; OK only for texts
@@ -265,49 +247,4 @@ void RealWeatherTick() {
     if (StationFetch.Phase == STATION_FETCH_WAITING) StartStationFetch();
     OpenPreparedDialog();
     FollowTick();
-}
-
-void RunMetarSessionAndWrite(MetarSession& session) {
-    if (!KeepConnected()) return;
-    session.ShownEditable = ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock);
-    ShownSourceName(Refresh.ShownMode, Exchange.Request, session.ShownName, sizeof session.ShownName);
-    const ConnectionMark connection = MarkConnection();
-    const UndoSourceKey shownSource =
-        ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
-    int result = PLATFORM_DIALOG_CANCEL;
-    {
-        const BusySpell busy;
-        result = PlatformRunTextDialog(METAR_TEMPLATE, Shell.MainWindow, MetarDialogHooks, &session);
-    }
-    if (result != PLATFORM_DIALOG_OK || !session.Decoded) {
-        EnterList(LIST_CURRENT);
-        return;
-    }
-    if (!ConnectionHolds(connection)) {
-        TellNotWritten("the report");
-        return;
-    }
-    uint8_t named[4] = {};
-    const bool namesStation = ReadTargetStation(session.Report.Station, named);
-    // The report's own station, when the window shows it already, is the shown source.
-    const bool namedIsShown = namesStation && Refresh.ShownMode == MODE_STATION &&
-                              std::memcmp(Exchange.Request.Bytes + SRQ_ICAO, named, 4) == 0;
-    if (session.ToShown || namedIsShown) {
-        const UndoSourceKey source =
-            ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
-        // The source shown when the dialog opened is the one the user meant.
-        if (!SameUndoSource(source, shownSource)) {
-            TellNotWritten("the report");
-            return;
-        }
-        if (!ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock)) return;
-        const WeatherBlock before = Exchange.CurrentBlock;
-        WeatherBlock after = before;
-        MetarApply(session.Report, &after);
-        if (WriteBack(after)) RecordStep(source, "Set from METAR", before, after);
-        CloseKeepingCommand();
-        return;
-    }
-    if (!namesStation) return;
-    BeginPendingReport(session.Report, named, connection);
 }

@@ -70,5 +70,3 @@ void RealWeatherFetchDone();
 // Every timer tick: a waiting fetch starts, a prepared dialog opens once the window is free,
 // and following goes on (FollowTick).
 void RealWeatherTick();
-// Runs a prepared Set from METAR dialog and writes its report as Set from METAR does.
-void RunMetarSessionAndWrite(MetarSession& session);
