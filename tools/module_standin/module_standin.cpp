@@ -4,6 +4,7 @@
 // (standin_control.h); --log FILE records every batch.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,10 @@ uint32_t CorruptIndex;
 char LastSection[64] = "-";
 HostileState Hostile;
 uint32_t HostileMask = HOSTILE_ALL;
-uint32_t HostileSeedOption;  // --hostile: on from the first batch
+uint32_t HostileSeedOption;          // --hostile: on from the first batch
+StandinStationTable LoadedStations;  // --stations
+const char* StationsPath;
+uint32_t HeldLatitude;  // STANDIN_AIRCRAFT_LATITUDE, until STANDIN_PLACE_AIRCRAFT
 
 // A record size that keeps changing for a while after the answer, on a thread of its
 // own with its own view: a module that still writes while the program walks the batch.
@@ -69,6 +73,34 @@ struct SizeFlip {
 SizeFlip Flip;
 
 bool OpenWindow();
+void LogLine(const char* text);
+
+// One line with a source's whole block in hex, so a test can read back exactly what the
+// model holds: "<what> ICAO stamp=N block=<2048 hex digits>".
+void LogBlock(const char* what, const WeatherBlock& block) {
+    static char line[64 + 2 * WEATHER_BLOCK_SIZE];
+    char icao[5] = {};
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t c = block.Bytes[OFS_ICAO + i];
+        icao[i] = c >= 0x21 && c < 0x7F ? static_cast<char>(c) : (c == 0 ? '\0' : '?');
+    }
+    int at = std::snprintf(line, sizeof line, "%s %s stamp=%u block=", what, icao[0] != 0 ? icao : "-",
+                           LoadU32(block.Bytes + OFS_TIMESTAMP));
+    static const char DIGITS[] = "0123456789ABCDEF";
+    for (uint32_t i = 0; i < WEATHER_BLOCK_SIZE && at + 2 < static_cast<int>(sizeof line); ++i) {
+        line[at++] = DIGITS[block.Bytes[i] >> 4];
+        line[at++] = DIGITS[block.Bytes[i] & 15];
+    }
+    line[at] = '\0';
+    LogLine(line);
+}
+
+// After a batch that wrote weather back: the source that took the last body, as it is now.
+void LogWriteBack(uint32_t writeBacksBefore) {
+    if (Model.WriteBacks == writeBacksBefore) return;
+    const WeatherBlock& block = Model.LastWriteBack >= 0 ? Model.Stations[Model.LastWriteBack] : Model.Global;
+    LogBlock("written", block);
+}
 
 void LogLine(const char* text) {
     if (Log == nullptr) return;
@@ -187,6 +219,7 @@ LRESULT AnswerBatch(WPARAM atomParameter) {
 
     int answer = 0;
     note[0] = '\0';
+    const uint32_t writeBacksBefore = Model.WriteBacks;
     if (Hostile.On) {
         uint32_t lateMs = 0;
         answer = AnswerHostileBatch(number, name, view, size, &lateMs);
@@ -205,6 +238,7 @@ LRESULT AnswerBatch(WPARAM atomParameter) {
         if (answer == 0) std::snprintf(note, sizeof note, "malformed");
     }
     LogBatch(Log, number, name, view, size, answer, note);
+    LogWriteBack(writeBacksBefore);
     if (answer == 1 && CorruptKind != CORRUPT_NONE) {
         const int done = CorruptRecord(view, size, CorruptKind, CorruptIndex);
         std::snprintf(note, sizeof note, "corrupted kind=%u record=%u done=%d", CorruptKind, CorruptIndex,
@@ -282,6 +316,30 @@ LRESULT Control(WPARAM command, LPARAM argument) {
             // Posted, so that the sender of the control message gets its answer first.
             PostMessageA(MainWindow, MSG_HANG, value < MAX_HANG_MS ? value : MAX_HANG_MS, 0);
             break;
+        case STANDIN_AIRCRAFT_LATITUDE:
+            HeldLatitude = value;
+            break;
+        case STANDIN_PLACE_AIRCRAFT: {
+            const double latitude = StandinArgumentDegrees(HeldLatitude);
+            const double longitude = StandinArgumentDegrees(value);
+            const bool placed = ModelPlaceAircraft(Space, latitude, longitude);
+            std::snprintf(line, sizeof line, "aircraft %.6f %.6f%s", latitude, longitude,
+                          placed ? "" : " refused");
+            LogLine(line);
+            InvalidateRect(MainWindow, nullptr, TRUE);
+            return placed ? 1 : 2;
+        }
+        case STANDIN_DUMP_STATION: {
+            uint8_t icao[4];
+            StoreU32(icao, value);
+            const int station = FindStation(icao);
+            if (station < 0) {
+                LogLine("station unknown");
+                return 2;
+            }
+            LogBlock("station", Model.Stations[station]);
+            return 1;
+        }
         case STANDIN_NUDGE_LISTS:
             Model.NudgeListMask = value;
             Model.LastNudgeMs = GetTickCount();
@@ -448,6 +506,16 @@ bool ParseNumber(const char* text, uint32_t* value) {
     return true;
 }
 
+// "LAT,LON" in degrees, north and east positive.
+bool ParsePosition(const char* text, double* latitude, double* longitude) {
+    char* end = nullptr;
+    *latitude = std::strtod(text, &end);
+    if (end == text || *end != ',') return false;
+    const char* rest = end + 1;
+    *longitude = std::strtod(rest, &end);
+    return end != rest && *end == '\0';
+}
+
 bool ParseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -465,6 +533,12 @@ bool ParseArguments(int argc, char** argv) {
             if (!ParseNumber(argv[++i], &Options.Seed)) return false;
         } else if (std::strcmp(a, "--hostile") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], &HostileSeedOption)) return false;
+        } else if (std::strcmp(a, "--stations") == 0 && hasValue) {
+            StationsPath = argv[++i];
+        } else if (std::strcmp(a, "--aircraft") == 0 && hasValue) {
+            if (!ParsePosition(argv[++i], &Options.AircraftLatitude, &Options.AircraftLongitude))
+                return false;
+            Options.AircraftPlaced = true;
         } else if (std::strcmp(a, "--hostile-mask") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], &HostileMask)) return false;
             HostileMask &= HOSTILE_ALL;
@@ -484,8 +558,28 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         MessageBoxA(
             nullptr,
             "Usage: module_standin [--log FILE] [--aircraft-global] [--tick-ms N] [--late-ms N] [--seed N] "
-            "[--hostile SEED] [--hostile-mask MASK]",
+            "[--hostile SEED] [--hostile-mask MASK] [--stations FILE.csv] [--aircraft LAT,LON]",
             WINDOW_TITLE, MB_OK | MB_ICONWARNING);
+        return 2;
+    }
+    if (StationsPath != nullptr) {
+        const bool loaded = StationTableLoadFile(LoadedStations, StationsPath);
+        char line[160];
+        std::snprintf(
+            line, sizeof line, "stations %d malformed %u repeated %u over-capacity %u no-elevation %u%s",
+            LoadedStations.Count, LoadedStations.Malformed, LoadedStations.Repeated,
+            LoadedStations.OverCapacity, LoadedStations.WithoutElevation, loaded ? "" : " unreadable");
+        LogLine(line);
+        if (!loaded) {
+            MessageBoxA(nullptr, "The stations file cannot be read or has no header line.", WINDOW_TITLE,
+                        MB_OK | MB_ICONWARNING);
+            return 2;
+        }
+        Options.LoadedStations = &LoadedStations;
+    }
+    if (Options.AircraftPlaced &&
+        !(std::fabs(Options.AircraftLatitude) <= 90.0 && std::fabs(Options.AircraftLongitude) <= 180.0)) {
+        MessageBoxA(nullptr, "--aircraft takes LAT,LON in degrees.", WINDOW_TITLE, MB_OK | MB_ICONWARNING);
         return 2;
     }
     ModelReset(Space, Options);

@@ -1,6 +1,8 @@
 #include "tools/module_standin/weather_model.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "weather/exchange.h"
@@ -223,7 +225,7 @@ void BuildWeather(WeatherBlock& b, const uint8_t* icao, double latitude, double 
 }
 
 void BuildStation(int index, const WeatherSituation& w) {
-    const StandinStation& s = STANDIN_STATIONS[index];
+    const StandinStation& s = Model.StationInfo[index];
     BuildWeather(Model.Stations[index], reinterpret_cast<const uint8_t*>(s.Icao), s.Latitude, s.Longitude,
                  s.ElevationMetres, w, static_cast<uint8_t>(index + 1));
 }
@@ -273,9 +275,9 @@ void BuildRequestedWeather(WeatherBlock& out) {
     if (IcaoIsFourSpaces(icao)) {
         const WeatherBlock* nearest = &Model.Global;
         double best = LOCATION_RADIUS_KM;
-        for (int i = 0; i < STANDIN_STATION_COUNT; ++i) {
+        for (int i = 0; i < Model.StationCount; ++i) {
             const double d = DistanceKm(Model.RequestLatitude, Model.RequestLongitude,
-                                        STANDIN_STATIONS[i].Latitude, STANDIN_STATIONS[i].Longitude);
+                                        Model.StationInfo[i].Latitude, Model.StationInfo[i].Longitude);
             if (d < best) {
                 best = d;
                 nearest = &Model.Stations[i];
@@ -302,7 +304,7 @@ void AnswerRunwayRequest(ModuleSpace& space) {
     std::memcpy(reply, icao, 4);
     const int station = FindStation(icao);
     if (station >= 0) {
-        const StandinRunways& r = STANDIN_STATIONS[station].Runways;
+        const StandinRunways& r = Model.StationInfo[station].Runways;
         std::memcpy(reply + 8, r.Departure, 4);
         std::memcpy(reply + 12, r.Arrival, 4);
     }
@@ -320,13 +322,13 @@ void TakeStationRequest(ModuleSpace& space) {
 
 void ClearAll() {
     BuildWeather(Model.Global, GLOB_ICAO, 0.0, 0.0, 0, FAIR_WEATHER, 0);
-    for (int i = 0; i < STANDIN_STATION_COUNT; ++i) BuildStation(i, FAIR_WEATHER);
+    for (int i = 0; i < Model.StationCount; ++i) BuildStation(i, FAIR_WEATHER);
     Model.AircraftOnGlobal = true;
 }
 
 // The global weather in force everywhere: each station takes its layers.
 void GlobalEverywhere() {
-    for (int i = 0; i < STANDIN_STATION_COUNT; ++i) {
+    for (int i = 0; i < Model.StationCount; ++i) {
         WeatherBlock& station = Model.Stations[i];
         std::memcpy(station.Bytes + OFS_PRESSURE, Model.Global.Bytes + OFS_PRESSURE,
                     WEATHER_BLOCK_SIZE - OFS_PRESSURE);
@@ -347,6 +349,7 @@ void TakeCommand(ModuleSpace& space) {
             } else {
                 ReplaceWeather(*source, body);
                 ++Model.WriteBacks;
+                Model.LastWriteBack = IcaoIsGlob(body) ? -1 : FindStation(body);
             }
             break;
         }
@@ -369,7 +372,216 @@ bool Touches(uint32_t offset, uint32_t size, uint32_t start, uint32_t length) {
     return uint64_t{offset} < uint64_t{start} + length && uint64_t{offset} + size > start;
 }
 
+// The loaded stations after the built-in ones. A built-in identifier takes the list's
+// position and elevation, so that the program's distances agree with the report service's.
+void AddLoadedStations(const StandinStationTable& table) {
+    const int count = table.Count < STANDIN_LOADED_CAPACITY ? table.Count : STANDIN_LOADED_CAPACITY;
+    for (int k = 0; k < count; ++k) {
+        const StandinStation& loaded = table.Stations[k];
+        const int known = FindStation(reinterpret_cast<const uint8_t*>(loaded.Icao));
+        if (known >= 0 && known < STANDIN_STATION_COUNT) {
+            StandinStation& station = Model.StationInfo[known];
+            station.Latitude = loaded.Latitude;
+            station.Longitude = loaded.Longitude;
+            station.ElevationMetres = loaded.ElevationMetres;
+        } else if (known < 0 && Model.StationCount < STANDIN_STATION_CAPACITY) {
+            Model.StationInfo[Model.StationCount] = loaded;
+            std::memset(&Model.StationInfo[Model.StationCount].Runways, 0, sizeof(StandinRunways));
+            ++Model.StationCount;
+        }
+    }
+}
+
+bool PlaceAircraft(double latitude, double longitude) {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 ||
+        std::fabs(longitude) > 180.0)
+        return false;
+    int nearest = 0;
+    double best = 1e9;
+    for (int i = 0; i < Model.StationCount; ++i) {
+        const double d =
+            DistanceKm(latitude, longitude, Model.StationInfo[i].Latitude, Model.StationInfo[i].Longitude);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    const StandinStation& near = Model.StationInfo[nearest];
+    WeatherBlock& b = Model.AircraftLocal;
+    b = Model.Stations[nearest];
+    FillReserved(b, 0x20);
+    SetIdentity(b, reinterpret_cast<const uint8_t*>(near.Icao), latitude, longitude, near.ElevationMetres);
+    Stamp(b);
+    return true;
+}
+
+// The list's columns are plain: the feed quotes nothing and its reports hold no comma.
+// Returns the number of fields, at most maxFields, each a [start, end) within the line.
+int SplitFields(const char* line, size_t length, size_t* starts, size_t* ends, int maxFields) {
+    int count = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= length && count < maxFields; ++i) {
+        if (i == length || line[i] == ',') {
+            starts[count] = start;
+            ends[count] = i;
+            ++count;
+            start = i + 1;
+        }
+    }
+    return count;
+}
+
+bool FieldIs(const char* line, size_t start, size_t end, const char* name) {
+    const size_t n = std::strlen(name);
+    return end - start == n && std::memcmp(line + start, name, n) == 0;
+}
+
+// A decimal number of at most 31 characters filling the whole field.
+bool ReadNumber(const char* line, size_t start, size_t end, double lowest, double highest, double* value) {
+    char text[32];
+    const size_t n = end - start;
+    if (n == 0 || n >= sizeof text) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = line[start + i];
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.')) return false;
+        text[i] = c;
+    }
+    text[n] = '\0';
+    char* stop = nullptr;
+    const double parsed = std::strtod(text, &stop);
+    if (stop != text + n || !std::isfinite(parsed) || parsed < lowest || parsed > highest) return false;
+    *value = parsed;
+    return true;
+}
+
+// Three or four capital letters and digits, as identifiers are written.
+bool ReadIdentifier(const char* line, size_t start, size_t end, char icao[4]) {
+    const size_t n = end - start;
+    if (n < 3 || n > 4) return false;
+    std::memset(icao, 0, 4);
+    for (size_t i = 0; i < n; ++i) {
+        const char c = line[start + i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        icao[i] = c;
+    }
+    return true;
+}
+
+constexpr const char* STATION_COLUMNS[4] = {"station_id", "latitude", "longitude", "elevation_m"};
+constexpr int MAX_FIELDS = 64;
+
+void TakeHeader(StandinStationTable& table, const char* line, size_t length) {
+    size_t starts[MAX_FIELDS], ends[MAX_FIELDS];
+    const int fields = SplitFields(line, length, starts, ends, MAX_FIELDS);
+    for (int c = 0; c < 4; ++c) {
+        table.Columns[c] = -1;
+        for (int f = 0; f < fields; ++f)
+            if (FieldIs(line, starts[f], ends[f], STATION_COLUMNS[c])) {
+                table.Columns[c] = f;
+                break;
+            }
+    }
+    table.HeaderSeen = table.Columns[0] >= 0 && table.Columns[1] >= 0 && table.Columns[2] >= 0;
+    table.ColumnCount = fields;
+}
+
+void TakeReport(StandinStationTable& table, const char* line, size_t length) {
+    size_t starts[MAX_FIELDS], ends[MAX_FIELDS];
+    const int fields = SplitFields(line, length, starts, ends, MAX_FIELDS);
+    StandinStation station{};
+    double latitude = 0, longitude = 0, elevation = 0;
+    bool ok = true;
+    for (int c = 0; c < 4; ++c)
+        if (table.Columns[c] >= fields) ok = false;
+    ok = ok && ReadIdentifier(line, starts[table.Columns[0]], ends[table.Columns[0]], station.Icao) &&
+         ReadNumber(line, starts[table.Columns[1]], ends[table.Columns[1]], -90.0, 90.0, &latitude) &&
+         ReadNumber(line, starts[table.Columns[2]], ends[table.Columns[2]], -180.0, 180.0, &longitude);
+    const int e = table.Columns[3];
+    const bool noElevation = e < 0 || (ok && starts[e] == ends[e]);
+    // Below the Dead Sea shore or above the highest airfields is no station's elevation.
+    if (ok && !noElevation) ok = ReadNumber(line, starts[e], ends[e], -500.0, 9000.0, &elevation);
+    if (!ok) {
+        ++table.Malformed;
+        return;
+    }
+    for (int k = 0; k < table.Count; ++k)
+        if (std::memcmp(table.Stations[k].Icao, station.Icao, 4) == 0) {
+            ++table.Repeated;
+            return;
+        }
+    if (table.Count >= STANDIN_LOADED_CAPACITY) {
+        ++table.OverCapacity;
+        return;
+    }
+    if (noElevation) ++table.WithoutElevation;
+    station.Latitude = latitude;
+    station.Longitude = longitude;
+    station.ElevationMetres = static_cast<int32_t>(std::lround(elevation));
+    table.Stations[table.Count++] = station;
+}
+
 }  // namespace
+
+void StationTableClear(StandinStationTable& table) {
+    table.Count = 0;
+    table.Malformed = table.Repeated = table.OverCapacity = table.WithoutElevation = 0;
+    table.HeaderSeen = false;
+    table.ColumnCount = 0;
+    for (int& c : table.Columns) c = -1;
+}
+
+void StationTableTakeLine(StandinStationTable& table, const char* line, size_t length) {
+    if (length > 0 && line[length - 1] == '\r') --length;
+    if (!table.HeaderSeen) {
+        // The feed's status lines come first; the header names the columns.
+        if (length >= 9 && std::memcmp(line, "raw_text,", 9) == 0) TakeHeader(table, line, length);
+        return;
+    }
+    if (length == 0) return;
+    if (length >= STANDIN_STATION_LINE_CAPACITY) {
+        ++table.Malformed;
+        return;
+    }
+    TakeReport(table, line, length);
+}
+
+bool StationTableLoadText(StandinStationTable& table, const char* text, size_t length) {
+    StationTableClear(table);
+    size_t start = 0;
+    for (size_t i = 0; i <= length; ++i) {
+        if (i == length || text[i] == '\n') {
+            if (i > start || i < length) StationTableTakeLine(table, text + start, i - start);
+            start = i + 1;
+        }
+    }
+    return table.HeaderSeen;
+}
+
+bool StationTableLoadFile(StandinStationTable& table, const char* path) {
+    StationTableClear(table);
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    static char line[STANDIN_STATION_LINE_CAPACITY + 1];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        size_t length = std::strlen(line);  // a NUL inside the line only shortens it
+        if (length > 0 && line[length - 1] == '\n') {
+            StationTableTakeLine(table, line, length - 1);
+            continue;
+        }
+        if (std::feof(file)) {
+            StationTableTakeLine(table, line, length);
+            break;
+        }
+        // Longer than the buffer: the rest of it goes unread, the line counts as malformed.
+        int c = 0;
+        while ((c = std::fgetc(file)) != EOF && c != '\n') {
+        }
+        if (table.HeaderSeen) ++table.Malformed;
+    }
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read && table.HeaderSeen;
+}
 
 // clang-format off
 const StandinStation STANDIN_STATIONS[STANDIN_STATION_COUNT] = {
@@ -391,8 +603,8 @@ const StandinStation STANDIN_STATIONS[STANDIN_STATION_COUNT] = {
 // clang-format on
 
 int FindStation(const uint8_t* icao) {
-    for (int i = 0; i < STANDIN_STATION_COUNT; ++i) {
-        if (std::memcmp(STANDIN_STATIONS[i].Icao, icao, 4) == 0) return i;
+    for (int i = 0; i < Model.StationCount; ++i) {
+        if (std::memcmp(Model.StationInfo[i].Icao, icao, 4) == 0) return i;
     }
     return -1;
 }
@@ -419,12 +631,25 @@ void ModelReset(ModuleSpace& space, const StandinOptions& options) {
     Model.TickIntervalMs = options.TickIntervalMs;
     Model.AircraftOnGlobal = options.AircraftOnGlobal;
 
+    Model.LastWriteBack = -1;
+    for (int i = 0; i < STANDIN_STATION_COUNT; ++i) Model.StationInfo[i] = STANDIN_STATIONS[i];
+    Model.StationCount = STANDIN_STATION_COUNT;
+    if (options.LoadedStations != nullptr) AddLoadedStations(*options.LoadedStations);
+
     BuildWeather(Model.Global, GLOB_ICAO, 0.0, 0.0, 0, GLOBAL_WEATHER, 0);
     for (int i = 0; i < STANDIN_STATION_COUNT; ++i) BuildStation(i, STATION_WEATHER[i]);
-    const StandinStation& near = STANDIN_STATIONS[AIRCRAFT_NEAR_STATION];
+    for (int i = STANDIN_STATION_COUNT; i < Model.StationCount; ++i) BuildStation(i, FAIR_WEATHER);
+    const StandinStation& near = Model.StationInfo[AIRCRAFT_NEAR_STATION];
     BuildWeather(Model.AircraftLocal, reinterpret_cast<const uint8_t*>(near.Icao), AIRCRAFT_LATITUDE,
                  AIRCRAFT_LONGITUDE, near.ElevationMetres, STATION_WEATHER[AIRCRAFT_NEAR_STATION], 0x20);
+    if (options.AircraftPlaced) PlaceAircraft(options.AircraftLatitude, options.AircraftLongitude);
     ModelPublish(space);
+}
+
+bool ModelPlaceAircraft(ModuleSpace& space, double latitude, double longitude) {
+    if (!PlaceAircraft(latitude, longitude)) return false;
+    ModelPublish(space);
+    return true;
 }
 
 void ModelOnWrite(ModuleSpace& space, uint32_t offset, uint32_t size, void* /*context*/) {
