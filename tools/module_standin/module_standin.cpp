@@ -334,7 +334,11 @@ LRESULT Control(WPARAM command, LPARAM argument) {
             StoreU32(icao, value);
             const int station = FindStation(icao);
             if (station < 0) {
-                LogLine("station unknown");
+                char shown[5] = {};
+                for (int i = 0; i < 4; ++i)
+                    shown[i] = icao[i] >= 0x21 && icao[i] < 0x7F ? static_cast<char>(icao[i]) : '?';
+                std::snprintf(line, sizeof line, "station %s unknown", shown);
+                LogLine(line);
                 return 2;
             }
             LogBlock("station", Model.Stations[station]);

@@ -117,6 +117,114 @@ bool LogContains(const char* path, const char* text) {
     return found;
 }
 
+char Folder[MAX_PATH];  // the check's own, where the stand-in lies
+
+// Starts module_standin.exe with these arguments and waits for its window.
+HWND StartStandin(const char* arguments, PROCESS_INFORMATION* process) {
+    char commandLine[4 * MAX_PATH];
+    std::snprintf(commandLine, sizeof commandLine, "\"%s\\module_standin.exe\" %s", Folder, arguments);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    *process = PROCESS_INFORMATION{};
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        process)) {
+        std::printf("FAIL cannot start %s\n", commandLine);
+        return nullptr;
+    }
+    return WaitForWindowOtherThan(nullptr, 10000);
+}
+
+// Ends a stand-in through its control channel, as a test would.
+void Vanish(HWND window, PROCESS_INFORMATION& process) {
+    Control(window, STANDIN_VANISH, 0);
+    if (WaitForSingleObject(process.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+}
+
+// A stand-in over a short list of stations, the aircraft placed among them: the stations
+// are answered, a write-back to one is logged whole, the aircraft moves on command.
+void CheckLoadedStations() {
+    char listPath[MAX_PATH + 32];
+    std::snprintf(listPath, sizeof listPath, "%s\\module_standin_check_stations.csv", Folder);
+    char logPath[MAX_PATH + 32];
+    std::snprintf(logPath, sizeof logPath, "%s\\module_standin_check_stations.log", Folder);
+    DeleteFileA(logPath);
+    FILE* list = std::fopen(listPath, "wb");
+    if (list == nullptr) {
+        Check(false, "the list of stations can be written");
+        return;
+    }
+    std::fputs(
+        "No errors\nNo warnings\n3 ms\ndata source=metars\n3 results\n"
+        "raw_text,station_id,latitude,longitude,elevation_m\n"
+        "LFSB 262130Z 03004KT CAVOK 14/09 Q1021,LFSB,47.6,7.52,271.0\n"
+        "LOWI 262120Z 24003KT 9999 FEW040 15/07 Q1019,LOWI,91.5,11.35,581.0\n"
+        "EGLL 262120Z 22006KT 9999 SCT040 16/10 Q1017,EGLL,51.48,-0.45,24.0\n",
+        list);
+    std::fclose(list);
+
+    char arguments[3 * MAX_PATH];
+    std::snprintf(arguments, sizeof arguments,
+                  "--tick-ms 0 --stations \"%s\" --aircraft 47.58,7.55 --log \"%s\"", listPath, logPath);
+    PROCESS_INFORMATION process;
+    const HWND window = StartStandin(arguments, &process);
+    Check(window != nullptr, "loaded stations: the stand-in starts with --stations and --aircraft");
+    if (window == nullptr) {
+        if (process.hProcess != nullptr) TerminateProcess(process.hProcess, 1);
+        return;
+    }
+    LRESULT result = 0;
+    Begin();
+    uint32_t aircraft = Read(AREA_AIRCRAFT_WEATHER, WEATHER_BLOCK_SIZE);
+    bool ok = Send(window, &result);
+    Check(ok && result == 1 && std::memcmp(View + aircraft + OFS_ICAO, "LFSB", 4) == 0 &&
+              LoadF64(View + aircraft + OFS_LATITUDE) == 47.58 &&
+              LoadF64(View + aircraft + OFS_LONGITUDE) == 7.55,
+          "loaded stations: the aircraft is where --aircraft put it, at the nearest station's weather");
+
+    uint32_t block = 0, runways = 0;
+    QueueStation("LFSB", &block, &runways);
+    ok = Send(window, &result);
+    WeatherBlock station;
+    std::memcpy(station.Bytes, View + block, WEATHER_BLOCK_SIZE);
+    Check(ok && result == 1 && BlockTimeStamp(station) != 0 && BlockLatitude(station) == 47.6 &&
+              BlockElevation(station) == 271 * 65536,
+          "loaded stations: a loaded station is answered with its place");
+
+    StorePressureRecord(station.Bytes + OFS_PRESSURE, {16336, 0});
+    Begin();
+    Write(AREA_WEATHER_BODY, WEATHER_BODY_SIZE, station.Bytes + WEATHER_BODY_OFFSET);
+    WriteWord(AREA_WEATHER_COMMAND, COMMAND_WRITE_BACK);
+    ok = Send(window, &result);
+    Check(ok && result == 1, "loaded stations: a write-back to a loaded station is answered 1");
+
+    Check(Control(window, STANDIN_AIRCRAFT_LATITUDE, StandinDegreesArgument(51.5)) == 1 &&
+              Control(window, STANDIN_PLACE_AIRCRAFT, StandinDegreesArgument(-0.5)) == 1,
+          "control: place the aircraft");
+    Begin();
+    aircraft = Read(AREA_AIRCRAFT_WEATHER, WEATHER_BLOCK_SIZE);
+    ok = Send(window, &result);
+    Check(ok && result == 1 && std::memcmp(View + aircraft + OFS_ICAO, "EGLL", 4) == 0 &&
+              LoadF64(View + aircraft + OFS_LATITUDE) == 51.5 &&
+              LoadF64(View + aircraft + OFS_LONGITUDE) == -0.5,
+          "the aircraft moves where the control put it");
+    Check(Control(window, STANDIN_AIRCRAFT_LATITUDE, StandinDegreesArgument(95.0)) == 1 &&
+              Control(window, STANDIN_PLACE_AIRCRAFT, 0) == 2,
+          "control: a place off the globe is refused");
+    Check(Control(window, STANDIN_DUMP_STATION, StandinIcaoArgument("LFSB")) == 1 &&
+              Control(window, STANDIN_DUMP_STATION, StandinIcaoArgument("LOWI")) == 2,
+          "control: dump a loaded station; a skipped one is unknown");
+    Vanish(window, process);
+    DeleteFileA(listPath);
+
+    Check(LogContains(logPath, "stations 2 malformed 1 ") && LogContains(logPath, "written LFSB stamp=") &&
+              LogContains(logPath, "station LFSB stamp=") &&
+              LogContains(logPath, "aircraft 51.500000 -0.500000") &&
+              LogContains(logPath, "station LOWI unknown"),
+          "loaded stations: the log holds the loading, the written block and the dump");
+}
+
 }  // namespace
 
 int main() {
@@ -127,26 +235,19 @@ int main() {
         return 1;
     }
 
-    char folder[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, folder, sizeof folder);
+    char* folder = Folder;
+    const DWORD length = GetModuleFileNameA(nullptr, folder, sizeof Folder);
     char* slash = std::strrchr(folder, '\\');
     if (length == 0 || slash == nullptr) return 1;
     *slash = '\0';
     char logPath[MAX_PATH + 32];
     std::snprintf(logPath, sizeof logPath, "%s\\module_standin_check.log", folder);
     DeleteFileA(logPath);
-    char commandLine[3 * MAX_PATH];
-    std::snprintf(commandLine, sizeof commandLine,
-                  "\"%s\\module_standin.exe\" --tick-ms 0 --late-ms 2300 --log \"%s\"", folder, logPath);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        std::printf("FAIL cannot start %s\n", commandLine);
-        return 1;
-    }
-    HWND window = WaitForWindowOtherThan(nullptr, 10000);
+    char arguments[2 * MAX_PATH];
+    std::snprintf(arguments, sizeof arguments, "--tick-ms 0 --late-ms 2300 --log \"%s\"", logPath);
+    PROCESS_INFORMATION process;
+    HWND window = StartStandin(arguments, &process);
+    if (process.hProcess == nullptr) return 1;
     Check(window != nullptr, "the stand-in opens a window of class FS98MAIN");
     Check(OpenSection(), "the section is created");
     if (window == nullptr || View == nullptr) {
@@ -300,6 +401,10 @@ int main() {
               LogContains(logPath, "hostile 120 fault=") && !LogContains(logPath, "hostile 121 fault=") &&
               LogContains(logPath, " hostile\n") && LogContains(logPath, "fault=record-field"),
           "the log names every hostile batch and what was done");
+
+    Check(OpenSection(), "the section is created for the loaded stations");
+    if (View != nullptr) CheckLoadedStations();
+    CloseSection();
 
     std::printf("%d failed\n", Failures);
     return Failures;
