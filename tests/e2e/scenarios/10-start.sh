@@ -53,6 +53,7 @@ scenario_start() {
   local ini
   ini=$(settings_file)
   [ -f "$ini" ] && tr -d '\r' <"$ini"
-  check "placement stored" grep -qE '^MainWindow=\[-?[0-9]+,-?[0-9]+,905,594\]' <(tr -d '\r' <"$ini" 2>/dev/null)
+  # The default size: 905 x 594, wider by the side view's 300 pixels while it is shown.
+  check "placement stored" grep -qE '^MainWindow=\[-?[0-9]+,-?[0-9]+,1205,594\]' <(tr -d '\r' <"$ini" 2>/dev/null)
   stop_standin
 }
