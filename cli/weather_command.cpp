@@ -264,7 +264,7 @@ int RunMetar(int argc, const char* const* argv, const CommandStream& out, const 
     }
     // A position or the global weather has no station to name: the report says ZZZZ.
     if (source.Kind == WEATHER_SOURCE_LOCATION || source.Kind == WEATHER_SOURCE_GLOBAL)
-        std::memcpy(block.Bytes + OFS_ICAO, "GLOB", 4);
+        StoreGlobIcao(block.Bytes + OFS_ICAO);
     char report[METAR_TEXT_SIZE];
     if (!MetarEncode(block, time, report, sizeof report)) {
         Print(err, "%s: the weather does not fit a report\n", options.File);

@@ -23,7 +23,6 @@ constexpr uint32_t BACKOFF_FIRST_MS = 1000;
 constexpr uint32_t BACKOFF_LONGEST_MS = 10000;
 constexpr uint32_t BACKOFF_SLACK_MS = 100;
 
-constexpr uint32_t SIMULATOR_SECTION_SIZE = 32700;
 constexpr uint32_t SIMULATOR_TIMEOUT_MS = 2000;
 
 // `Connection = ConnectionState{}` is the state at start.

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/simulator_window.h"
 #include "link/batch_codec.h"
 
-const char* const LINK_MESSAGE_NAME = "FsasmLib:IPC";
+const char* const LINK_MESSAGE_NAME = SIMULATOR_MESSAGE_NAME;
 const char* const LINK_SECTION_NAME_FORMAT = "FsasmLib:IPC:%X:%X";
 
 LinkState Link;

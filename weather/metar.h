@@ -11,7 +11,8 @@
 #include "weather/weather_block.h"
 
 // A report gives cloud heights in hundreds of feet.
-constexpr double METRES_PER_HUNDRED_FEET = 30.48;
+constexpr double METRES_PER_FOOT = 0.3048;
+constexpr double METRES_PER_HUNDRED_FEET = 100 * METRES_PER_FOOT;
 
 // ---- The decoded report --------------------------------------------------------------
 

@@ -210,7 +210,7 @@ void MetarDefaultBlock(const char* icao, int32_t elevationFeet, WeatherBlock* bl
     constexpr int32_t LIMIT_FEET = 100000;
     if (elevationFeet > LIMIT_FEET) elevationFeet = LIMIT_FEET;
     if (elevationFeet < -LIMIT_FEET) elevationFeet = -LIMIT_FEET;
-    const double station = elevationFeet * 0.3048;
+    const double station = elevationFeet * METRES_PER_FOOT;
     const double scaled = station * 65536.0;
     StoreI32(b.Bytes + OFS_ELEVATION, static_cast<int32_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5));
     StoreU32(b.Bytes + OFS_TIMESTAMP, 1);

@@ -95,6 +95,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/simulator_window.h"
 #include "sideview/side_view_geometry.h"
 #include "tools/module_standin/standin_control.h"
 #include "weather/weather_file.h"
@@ -113,7 +114,7 @@ HWND FoundMainWindow() {
     if (main == nullptr) std::printf("no main window\n");
     return main;
 }
-HWND SimulatorWindow() { return FindWindowExA(nullptr, nullptr, "FS98MAIN", nullptr); }
+HWND SimulatorWindow() { return FindWindowExA(nullptr, nullptr, SIMULATOR_WINDOW_CLASS, nullptr); }
 
 // Milliseconds left until deadline (a GetTickCount value), never below 0.
 int MsLeft(DWORD deadline) {
@@ -874,7 +875,8 @@ int TakeSections(int words, char* argv[]) {
         char name[64];
         std::snprintf(name, sizeof name, "FsasmLib:IPC:%lX:%X", static_cast<unsigned long>(pid),
                       static_cast<unsigned>(number));
-        if (CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32700, name) != nullptr)
+        if (CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SIMULATOR_SECTION_SIZE,
+                               name) != nullptr)
             taken++;
     }
     std::printf("sections taken %d of %d\n", taken, count);

@@ -55,7 +55,7 @@ std::string OurClouds(const WeatherBlock& b) {
     for (int32_t k = 0; k < BlockCloudCount(b); ++k) {
         const CloudLayer c = LoadCloudLayer(CloudAt(b, k));
         const bool vertical = IsVertical(c, station);
-        const double base = vertical ? 0.0 : (c.LowerAltitude - station) / 0.3048;
+        const double base = vertical ? 0.0 : (c.LowerAltitude - station) / METRES_PER_FOOT;
         if (!text.empty()) text += ' ';
         text += CoverName(c, vertical) + Format("%.0f", base);
     }
@@ -339,7 +339,7 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
                 }
                 const CloudLayer layer = LoadCloudLayer(CloudAt(b, k));
                 const bool vertical = IsVertical(layer, station);
-                const double base = vertical ? 0.0 : (layer.LowerAltitude - station) / 0.3048;
+                const double base = vertical ? 0.0 : (layer.LowerAltitude - station) / METRES_PER_FOOT;
                 if (row.SkyCover[k] != CoverName(layer, vertical) ||
                     std::fabs(base - Number(row.CloudBase[k])) > 2.0) {
                     c.Agrees = false;
@@ -356,7 +356,7 @@ FieldComparison CompareField(const CorpusRow& row, const CorpusDecoding& ours, i
             double mine = -1;
             for (int32_t k = 0; k < BlockCloudCount(b); ++k) {
                 const CloudLayer layer = LoadCloudLayer(CloudAt(b, k));
-                if (IsVertical(layer, station)) mine = (layer.UpperAltitude - station) / 0.3048;
+                if (IsVertical(layer, station)) mine = (layer.UpperAltitude - station) / METRES_PER_FOOT;
             }
             c.Agrees = mine >= 0 && std::fabs(mine - Number(row.VerticalVisibility)) <= 2.0;
             c.Ours = mine < 0 ? "none" : Format("%.0f", mine);

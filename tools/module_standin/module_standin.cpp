@@ -21,8 +21,6 @@
 namespace {
 
 constexpr const char* WINDOW_TITLE = "Nimbrel module stand-in";
-constexpr const char* IPC_MESSAGE = "FsasmLib:IPC";
-constexpr uint32_t SECTION_SIZE = 32700;
 constexpr UINT_PTR TICK_TIMER = 1;
 constexpr UINT TICK_TIMER_MS = 250;
 constexpr UINT MSG_RESTART = WM_APP + 1;
@@ -112,7 +110,8 @@ void LogLine(const char* text) {
 uint32_t ViewSize(const void* view) {
     MEMORY_BASIC_INFORMATION info;
     if (VirtualQuery(view, &info, sizeof info) == 0) return 0;
-    return info.RegionSize < SECTION_SIZE ? static_cast<uint32_t>(info.RegionSize) : SECTION_SIZE;
+    return info.RegionSize < SIMULATOR_SECTION_SIZE ? static_cast<uint32_t>(info.RegionSize)
+                                                    : SIMULATOR_SECTION_SIZE;
 }
 
 DWORD WINAPI FlipThread(void*) {
@@ -121,7 +120,7 @@ DWORD WINAPI FlipThread(void*) {
         mapping != nullptr
             ? static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0))
             : nullptr;
-    if (view != nullptr && Flip.At + READ_HEAD_SIZE <= SECTION_SIZE) {
+    if (view != nullptr && Flip.At + READ_HEAD_SIZE <= SIMULATOR_SECTION_SIZE) {
         uint8_t* size = view + Flip.At + 8;
         const DWORD start = GetTickCount();
         // Stops as soon as the record is no longer the one answered: the program has
@@ -589,7 +588,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ModelReset(Space, Options);
     HostileStart(Hostile, HostileSeedOption, HostileMask);
 
-    IpcMessage = RegisterWindowMessageA(IPC_MESSAGE);
+    IpcMessage = RegisterWindowMessageA(SIMULATOR_MESSAGE_NAME);
     ControlMessage = RegisterWindowMessageA(STANDIN_CONTROL_MESSAGE);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProc;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t SECTION_SIZE = 32700;
 constexpr DWORD TIMEOUT_MS = 2000;
 
 int Failures;
@@ -49,7 +48,8 @@ bool OpenSection() {
     char name[64];
     std::snprintf(name, sizeof name, "FsasmLib:IPC:%lX:%X", GetCurrentProcessId(), 1u);
     NameAtom = GlobalAddAtomA(name);
-    Mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SECTION_SIZE, name);
+    Mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SIMULATOR_SECTION_SIZE, name);
     const DWORD error = GetLastError();
     if (NameAtom == 0 || Mapping == nullptr || error == ERROR_ALREADY_EXISTS) return false;
     View = static_cast<uint8_t*>(MapViewOfFile(Mapping, FILE_MAP_WRITE, 0, 0, 0));
@@ -228,7 +228,7 @@ void CheckLoadedStations() {
 }  // namespace
 
 int main() {
-    IpcMessage = RegisterWindowMessageA("FsasmLib:IPC");
+    IpcMessage = RegisterWindowMessageA(SIMULATOR_MESSAGE_NAME);
     ControlMessage = RegisterWindowMessageA(STANDIN_CONTROL_MESSAGE);
     if (FindStandin() != nullptr) {
         std::printf("FAIL a window of class FS98MAIN is open already\n");
@@ -305,7 +305,7 @@ int main() {
     uint32_t at = 0;
     Check(ok && result == 1 && LoadU32(View + 60) == CORRUPT_TYPE_VALUE,
           "the corrupted answer carries the bad type at record 2");
-    Check(!FindRecord(View, SECTION_SIZE, 2, &at), "the walk stops at the corrupted record");
+    Check(!FindRecord(View, SIMULATOR_SECTION_SIZE, 2, &at), "the walk stops at the corrupted record");
 
     Begin();
     StoreU32(View, 9);  // no such record type
