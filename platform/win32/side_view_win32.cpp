@@ -160,7 +160,9 @@ void DrawCloud(HDC dc, const SideShape& s) {
     const int rise = shape > 0 && width > 8 && height > 6 ? (height / 4) * shape / MAX_TOP_SHAPE + 2 : 0;
     UsePen(dc, CLOUD_EDGE, 1);
     const RECT body = {box.left, box.top + rise, box.right, box.bottom};
-    FillBox(dc, body, fill);
+    // The body filled and framed in one call.
+    UseBrush(dc, fill);
+    Rectangle(dc, body.left, body.top, body.right, body.bottom);
     if (rise > 0) {
         // The domes as one polygon over the band's top: a half circle of four chords each.
         constexpr int MOST_DOMES = 8, CHORDS = 4;
@@ -172,15 +174,8 @@ void DrawCloud(HDC dc, const SideShape& s) {
             for (int c = d == 0 ? 0 : 1; c <= CHORDS; c++)
                 points[count++] = {box.left + width * (d * CHORDS + c) / (domes * CHORDS),
                                    box.top + rise - rise * HEIGHT_PER_MILLE[c] / 1000};
-        UseBrush(dc, fill);
         Polygon(dc, points, count);
     }
-    const POINT frame[5] = {{box.left, box.top + rise},
-                            {box.left, box.bottom - 1},
-                            {box.right - 1, box.bottom - 1},
-                            {box.right - 1, box.top + rise},
-                            {box.left, box.top + rise}};
-    Polyline(dc, frame, 5);
     if (height >= SidePane.Layout.TextHeight && width >= Scaled(24)) {
         char label[8];
         if (s.CloudType > MAX_CLOUD_TYPE)
@@ -196,7 +191,7 @@ void DrawCloud(HDC dc, const SideShape& s) {
 // not know; closer together for a heavier rate. Long solid lines of a one-pixel pen: under
 // Wine a line costs much more to start than to draw, and a dashed or wide pen far more.
 void DrawPrecipitation(HDC dc, const SideShape& s) {
-    constexpr int MOST_STREAKS = 16;
+    constexpr int MOST_STREAKS = 10;
     const bool snow = s.PrecipType == PRECIPITATION_SNOW;
     const bool known = s.PrecipType == PRECIPITATION_RAIN || snow;
     const int width = s.Box.Right - s.Box.Left, height = s.Box.Bottom - s.Box.Top;

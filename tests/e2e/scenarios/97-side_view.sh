@@ -205,7 +205,14 @@ side_view_pass() {
   drive lists
   local with without
   with=$(sed -n 's/^list at \([0-9-]*\),[0-9-]* size \([0-9]*\)x.*Cloud:.*/\2/p' <<<"$out" | head -n 1)
-  drive command 40120 + sleep 300 + side-view "$windir\\shown-$dpi.nwx" + lists
+  drive command 40120
+  # The command is posted: the program takes it once it is done with what it is doing.
+  for i in $(seq 1 40); do
+    drive side-view "$windir\\shown-$dpi.nwx" >/dev/null
+    has '^pane .* visible 0$' && break
+    sleep 0.25
+  done
+  drive side-view "$windir\\shown-$dpi.nwx" + lists
   check "$dpi DPI: View > Side View hides the pane" has '^pane .* visible 0$'
   without=$(sed -n 's/^list at \([0-9-]*\),[0-9-]* size \([0-9]*\)x.*Cloud:.*/\2/p' <<<"$out" | head -n 1)
   check "$dpi DPI: ... and the Cloud list grows into its place ($with to $without pixels)" \
