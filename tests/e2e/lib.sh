@@ -122,13 +122,13 @@ finish() {
 received() { tr -d '\r' <"$log"; }
 count_received() { received | grep -cE "$1"; }
 body_then_command() {
-  received | grep -A1 '^write offset=0xC808 size=1016 ' | grep -qx 'write offset=0xC800 size=2 data=0100'
+  received | grep -A1 '^write offset=0xC808 size=1016 ' | grep -x 'write offset=0xC800 size=2 data=0100' >/dev/null
 }
 # wait_received REGEX [SECONDS]: until the log holds a matching line.
 wait_received() {
   local i
   for i in $(seq 1 $((${2:-10} * 10))); do
-    received | grep -qE "$1" && return 0
+    received | grep -E "$1" >/dev/null && return 0
     sleep 0.1
   done
   return 1
