@@ -101,8 +101,20 @@ protected:
                        TMP_DAY);
     }
     std::string MenuText(uint32_t id) { return FakeFiles.MenuTexts[id]; }
+    // Set from METAR with the report typed and "to the weather shown" chosen.
+    static std::string ShownReport;
+    void SetMetarToShown(const char* text) {
+        ShownReport = text;
+        FakeFiles.Result = PLATFORM_DIALOG_OK;
+        FakeFiles.Typing = [](FakeFilesState& files, void*) {
+            files.Texts[IDC_METAR_REPORT] = ShownReport;
+            FakeCheckRadio(IDC_METAR_TO_SHOWN, {IDC_METAR_TO_NAMED, IDC_METAR_TO_SHOWN});
+        };
+        MainWindowCommand(IDM_SET_METAR);
+    }
     std::string LastError() { return Fake.MessageBoxes.empty() ? "" : Fake.MessageBoxes.back().Text; }
 };
+std::string KeepTest::ShownReport;
 
 TEST_F(KeepTest, AnOpenedFileGoesToTheStationChosenAfterItsWeatherWasReadAndUndoRedoFollow) {
     FakeFiles.Files[FILE_PATH] = FileOf("EGLL", 27);
@@ -346,13 +358,7 @@ TEST_F(KeepTest, MetarBothWays) {
 
     // Into the shown source (the aircraft, with the global weather): one step.
     static std::string report;
-    report = "KSEA 151053Z 16012KT 4000 -RA BKN008 OVC020 12/10 Q1002";
-    FakeFiles.Result = PLATFORM_DIALOG_OK;
-    FakeFiles.Typing = [](FakeFilesState& files, void*) {
-        files.Texts[IDC_METAR_REPORT] = report;
-        FakeCheckRadio(IDC_METAR_TO_SHOWN, {IDC_METAR_TO_NAMED, IDC_METAR_TO_SHOWN});
-    };
-    MainWindowCommand(IDM_SET_METAR);
+    SetMetarToShown("KSEA 151053Z 16012KT 4000 -RA BKN008 OVC020 12/10 Q1002");
     ASSERT_EQ(Bodies.size(), 1u);
     EXPECT_EQ(std::memcmp(Bodies[0].data(), "GLOB", 4), 0);
     EXPECT_EQ(FakeFiles.TextDialogs.back().ClosingTexts.at(IDC_METAR_WARNINGS), "No warnings.");
@@ -491,14 +497,7 @@ TEST_F(KeepTest, UndoGivesBackOnlyItsOwnChangeAndRefusesOverAChangedField) {
 
 TEST_F(KeepTest, TheGlobalWeatherHasOneHistoryAndARestartedSimulatorNone) {
     // A report written to the aircraft while the global weather is in force there ...
-    static std::string report;
-    report = "KSEA 151053Z 16012KT 4000 -RA BKN008 OVC020 12/10 Q1002";
-    FakeFiles.Result = PLATFORM_DIALOG_OK;
-    FakeFiles.Typing = [](FakeFilesState& files, void*) {
-        files.Texts[IDC_METAR_REPORT] = report;
-        FakeCheckRadio(IDC_METAR_TO_SHOWN, {IDC_METAR_TO_NAMED, IDC_METAR_TO_SHOWN});
-    };
-    MainWindowCommand(IDM_SET_METAR);
+    SetMetarToShown("KSEA 151053Z 16012KT 4000 -RA BKN008 OVC020 12/10 Q1002");
     ASSERT_EQ(Bodies.size(), 1u);
     // ... is a step of the global weather shown as Global.
     std::memset(Exchange.Request.Bytes, 0, sizeof Exchange.Request.Bytes);
