@@ -8,6 +8,7 @@
 
 #include "cli/fetch_command.h"
 #include "cli/file_replace.h"
+#include "common/char_class.h"
 #include "display/row_format.h"
 #include "weather/metar.h"
 
@@ -34,6 +35,8 @@ constexpr const char* HELP =
     "                   print the six lists of the weather REPORT gives, applied to calm\n"
     "                   weather at the report's station at N feet (default 0); REPORT \"-\"\n"
     "                   reads one report a line from standard input\n"
+    "  show --block HEX print the six lists of a whole weather block given as 2048 hex\n"
+    "                   digits, byte 0 first (as the module stand-in logs a block)\n"
     "  check FILE...    check weather files; print each problem as FILE:LINE: message\n"
     "  metar FILE [--time DDHHMM]\n"
     "                   print the weather of FILE as a METAR report (time: now, UTC)\n"
@@ -233,6 +236,43 @@ int RunShowMetar(int argc, const char* const* argv, const CommandStream& out, co
     return COMMAND_OK;
 }
 
+// A whole block as hex digits, two a byte, byte 0 first, either case, nothing else. False
+// (and why, on err) for any other text.
+bool ReadBlockHex(const char* text, WeatherBlock* block, const CommandStream& err) {
+    constexpr size_t BLOCK_DIGITS = 2 * WEATHER_BLOCK_SIZE;
+    size_t digits = 0;
+    // Walks one digit past a block at most: the text may be of any length.
+    while (digits <= BLOCK_DIGITS && text[digits] != '\0') {
+        if (HexDigitValue(text[digits]) < 0) {
+            Print(err, "error: --block: digit %d is no hex digit\n", static_cast<int>(digits + 1));
+            return false;
+        }
+        ++digits;
+    }
+    if (digits != BLOCK_DIGITS) {
+        Print(err, "error: --block: a block is %d hex digits (%d bytes), not %s%d\n",
+              static_cast<int>(BLOCK_DIGITS), static_cast<int>(WEATHER_BLOCK_SIZE),
+              digits > BLOCK_DIGITS ? "more than " : "",
+              static_cast<int>(digits > BLOCK_DIGITS ? BLOCK_DIGITS : digits));
+        return false;
+    }
+    for (uint32_t i = 0; i < WEATHER_BLOCK_SIZE; ++i)
+        block->Bytes[i] =
+            static_cast<uint8_t>(HexDigitValue(text[2 * i]) << 4 | HexDigitValue(text[2 * i + 1]));
+    return true;
+}
+
+// show --block HEX: the lists of a block as the module holds it, so that a test can set what
+// the module holds beside what show --metar makes of the same report.
+int RunShowBlock(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err) {
+    if (argc != 2 || std::strcmp(argv[0], "--block") != 0)
+        return UsageError(err, "show: --block takes one HEX block and nothing else");
+    static WeatherBlock block;
+    if (!ReadBlockHex(argv[1], &block, err)) return COMMAND_BAD_INPUT;
+    PrintWeatherLists(block, out);
+    return COMMAND_OK;
+}
+
 bool ReadTime(const char* text, MetarTime* time) {
     if (std::strlen(text) != 6) return false;
     int32_t day = 0, hour = 0, minute = 0;
@@ -300,8 +340,10 @@ int RunSave(int argc, const char* const* argv, const CommandStream&, const Comma
 
 int RunShowAny(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err,
                const CommandInput* in) {
-    for (int i = 0; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    for (int i = 0; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--metar") == 0) return RunShowMetar(argc, argv, out, err, in);
+        if (std::strcmp(argv[i], "--block") == 0) return RunShowBlock(argc, argv, out, err);
+    }
     return RunShow(argc, argv, out, err);
 }
 

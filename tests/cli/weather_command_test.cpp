@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include <unistd.h>
 #endif
 
+#include "cli/report_lists.h"
 #include "display/row_format.h"
+#include "weather/weather_file.h"
 
 namespace {
 
@@ -336,6 +339,81 @@ TEST(NimbrelWeatherShow, ABadFilePrintsItsProblemsAndNoLists) {
     EXPECT_EQ(run.Status, COMMAND_BAD_INPUT);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, path + ":28: cover=800 is out of range: expected 0 to 255 eighths\n");
+}
+
+// ---- show --block -----------------------------------------------------------------
+
+// A block as the module stand-in logs it: two hex digits a byte, byte 0 first.
+std::string BlockHex(const WeatherBlock& block, bool lower = false) {
+    std::string hex;
+    char pair[3];
+    for (uint32_t i = 0; i < WEATHER_BLOCK_SIZE; ++i) {
+        std::snprintf(pair, sizeof pair, lower ? "%02x" : "%02X", block.Bytes[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The lists of a block given as hex are those of the same block read from a file, or made
+// from a report: a test compares what the module holds with what show --metar prints.
+TEST(NimbrelWeatherShowBlock, PrintsTheListsOfTheBlockAsShowDoes) {
+    auto file = std::make_unique<WeatherFileBuffer>();
+    auto report = std::make_unique<WeatherFileReport>();
+    WeatherBlock block{};
+    WeatherFileSource source{};
+    ASSERT_TRUE(OpenWeatherFile(FIXTURE.c_str(), *file, block, source, *report));
+    const std::string shown = Command({"show", FIXTURE}).Out;
+    for (const bool lower : {false, true}) {
+        const CommandRun run = Command({"show", "--block", BlockHex(block, lower)});
+        EXPECT_EQ(run.Status, COMMAND_OK) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(run.Out, shown);
+    }
+
+    std::string ignored;
+    WeatherBlock fog{};
+    ASSERT_TRUE(BlockOfReport(FOG_REPORT, 1417, &fog, CommandStream{Append, &ignored}));
+    EXPECT_EQ(Command({"show", "--block", BlockHex(fog)}).Out,
+              Command({"show", "--metar", FOG_REPORT, "--elevation-ft", "1417"}).Out);
+}
+
+TEST(NimbrelWeatherShowBlock, AnythingButOneWholeBlockIsRefused) {
+    const std::string whole(2 * WEATHER_BLOCK_SIZE, '0');
+    const std::string tryHelp = "\nTry 'nimbrel-weather --help'.\n";
+    const std::string length = "error: --block: a block is 2048 hex digits (1024 bytes), not ";
+    struct Case {
+        std::vector<std::string> Arguments;
+        int Status;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {{"show", "--block", whole.substr(1)}, COMMAND_BAD_INPUT, length + "2047\n"},
+        {{"show", "--block", whole + "0"}, COMMAND_BAD_INPUT, length + "more than 2048\n"},
+        {{"show", "--block", whole + std::string(5000, 'F')}, COMMAND_BAD_INPUT, length + "more than 2048\n"},
+        {{"show", "--block", ""}, COMMAND_BAD_INPUT, length + "0\n"},
+        {{"show", "--block", whole.substr(0, 99) + "g" + whole.substr(100)},
+         COMMAND_BAD_INPUT,
+         "error: --block: digit 100 is no hex digit\n"},
+        {{"show", "--block", " " + whole.substr(1)},
+         COMMAND_BAD_INPUT,
+         "error: --block: digit 1 is no hex digit\n"},
+        {{"show", "--block"},
+         COMMAND_USAGE,
+         "nimbrel-weather: show: --block takes one HEX block and nothing else" + tryHelp},
+        {{"show", "--block", whole, FIXTURE},
+         COMMAND_USAGE,
+         "nimbrel-weather: show: --block takes one HEX block and nothing else" + tryHelp},
+        {{"show", FIXTURE, "--block", whole},
+         COMMAND_USAGE,
+         "nimbrel-weather: show: --block takes one HEX block and nothing else" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments.size() > 2 ? c.Arguments[2].substr(0, 40) : "no block");
+        const CommandRun run = Command(c.Arguments);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, c.Err);
+    }
 }
 
 // ---- check ------------------------------------------------------------------------
