@@ -10,6 +10,7 @@ failure. Bounded: each request has a short time-out and the whole run takes some
 
 import argparse
 import csv
+import datetime as dt
 import http.client
 import os
 import signal
@@ -34,6 +35,8 @@ HUGE_BYTES = 5 * 1024 * 1024
 EGLL = "METAR EGLL 262120Z VRB03KT 9999 FEW041 17/12 Q1026 NOSIG"
 KJFK = "METAR KJFK 262051Z 01008KT 10SM FEW060 26/11 A3016 RMK AO2 SLP212 T02560106 56015"
 BOTH = "/api/data/metar?ids=KJFK,EGLL&format=raw"
+CORPUS_NOW = dt.datetime(2014, 9, 26, 21, 35, tzinfo=dt.timezone.utc)  # its newest report
+EGLL_TIME = dt.datetime(2014, 9, 26, 21, 20, tzinfo=dt.timezone.utc)
 data_requests_made = 0  # GETs of the data path, each of which must have its log line
 
 
@@ -446,6 +449,29 @@ def main(argv=None):
                 third.stop()
         finally:
             r.check("second instance ends by SIGTERM", second.stop() == 0)
+
+        # Shifted to the machine's clock: the newest report is observed this minute, every
+        # report moved by the same amount (EGLL's group as far from the newest as before).
+        shifted = Service(workdir, "shifted", "--data", args.data, "--shift-to-now", "--rate-limit", "0")
+        try:
+            up = shifted.wait_for_port()
+            r.check("--shift-to-now starts", up, shifted.stderr())
+            if up:
+                wall = dt.datetime.now(dt.timezone.utc)
+                status, _, body = get(shifted.port, BOTH)
+                _, state = control(shifted.port, "")
+                now_text = state.split("now=")[1].split()[0] if "now=" in state else ""
+                moved = dt.datetime.strptime(now_text, "%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=dt.timezone.utc)
+                r.check("--shift-to-now: the clock is the machine's minute", abs((wall - moved).total_seconds()) < 120, state)
+                group = time_group(lines_of(body)[0]) if status == 200 else ""
+                egll = moved - (CORPUS_NOW - EGLL_TIME)
+                r.check(
+                    "--shift-to-now: a report's day-and-time group moved with it",
+                    group == egll.strftime("%d%H%M"),
+                    f"{group} != {egll:%d%H%M}",
+                )
+        finally:
+            r.check("the shifted instance ends by SIGTERM", shifted.stop() == 0)
 
         missing = Service(workdir, "missing", "--data", str(Path(workdir) / "nothing.csv"))
         code = missing.wait_for_exit(10)

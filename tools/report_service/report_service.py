@@ -600,6 +600,12 @@ def parse_arguments(argv):
     parser.add_argument("--log", help="append one line per request here (default: standard error)")
     parser.add_argument("--data", default=str(DEFAULT_CORPUS), help="the reports' CSV (default: %(default)s)")
     parser.add_argument("--now", help="the service's clock, e.g. 2014-09-26T21:35:00Z (default: the newest report's time)")
+    parser.add_argument(
+        "--shift-to-now",
+        action="store_true",
+        help="move every report by one amount so that the newest is observed this UTC minute, "
+        "and the clock with them: for a program whose own clock cannot be set to the hour",
+    )
     parser.add_argument("--mode", default="ok", choices=MODES, help="how data requests are answered at start")
     parser.add_argument("--retry-after", type=int, default=DEFAULT_RETRY_AFTER, help="seconds in Retry-After")
     parser.add_argument(
@@ -621,6 +627,11 @@ def main(argv=None):
         print(f"report_service: {error}", file=sys.stderr)
         return 2
     now = max(r.time for r in reports)
+    if args.shift_to_now:
+        # Whole minutes, so that each report's day-and-time group says its time exactly.
+        shift = dt.datetime.now(dt.timezone.utc).replace(second=0, microsecond=0) - now
+        reports = [with_time(r, r.time + shift) for r in reports]
+        now += shift
     if args.now:
         now = parse_time(args.now)
         if now is None:
