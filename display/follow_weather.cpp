@@ -133,6 +133,7 @@ void BeginCycle(int64_t now) {
     Follow.BoxCount = boxes;
     Follow.BoxNext = 0;
     ReportTableClear(&Follow.Table);
+    Follow.CycleTooOld = 0;
     FetchCycleBegin(&Follow.Schedule, now);
     Follow.Phase = FOLLOW_FETCHING;
     TryStartCall(now);
@@ -289,7 +290,7 @@ void FollowSetOn(bool on) {
             Follow.Source = ReportSource{};
             Follow.Note = FOLLOW_NOTE_NO_SOURCE;
         }
-        FetchScheduleStart(&Follow.Schedule, Follow.Minutes, now);
+        FetchScheduleRestart(&Follow.Schedule, Follow.Minutes, now);
     } else if (!on && Follow.On) {
         // Stops at once: a fetch in flight is dropped unread, the rest of the cycle unwritten.
         if (Follow.Generation != 0) PlatformFetchCancel();
@@ -346,6 +347,7 @@ void FollowFetchDone(const FetchResult& result) {
         Follow.Note = FOLLOW_NOTE_PROBLEM;
         // Nothing of a cycle with a failed call is written: it asks again from its first box.
         ReportTableClear(&Follow.Table);
+        Follow.CycleTooOld = 0;
         Follow.BoxNext = 0;
         if (outcome == FETCH_REFUSED) {
             // Asking again will not help: the next cycle, at its time.
@@ -355,6 +357,7 @@ void FollowFetchDone(const FetchResult& result) {
         ShowStatus(now);
         return;
     }
+    Follow.CycleTooOld += reading.TooOld;
     if (++Follow.BoxNext < Follow.BoxCount) {
         TryStartCall(now);
         ShowStatus(now);
@@ -366,6 +369,7 @@ void FollowFetchDone(const FetchResult& result) {
     Follow.WriteNext = 0;
     Follow.LateTries = 0;
     Follow.Counts = FollowCounts{};
+    Follow.Counts.TooOld = Follow.CycleTooOld;
     Follow.AnsweredAt = now;
     ShowStatus(now);
 }

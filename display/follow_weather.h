@@ -88,7 +88,8 @@ struct FollowWeatherState {
     int32_t WriteNext;  // the next report of Table to write
     int32_t LateTries;  // times the module's answer for it was not there yet
     FollowCounts Counts;
-    int64_t AnsweredAt;  // when the cycle's last answer came
+    int32_t CycleTooOld;  // reports of this cycle's answers too old to use
+    int64_t AnsweredAt;   // when the cycle's last answer came
 
     bool HasResult;  // a cycle has written its reports
     FollowCounts LastCounts;

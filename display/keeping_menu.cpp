@@ -49,6 +49,7 @@ void UpdateKeepingMenu() {
             KeepingMenu.SaveEnabled);
     SetItem(IDM_COPY_METAR, ShowsWeather(), KeepingMenu.CopyEnabled);
     SetItem(IDM_SET_METAR, KeepConnected(), KeepingMenu.SetMetarEnabled);
+    SetItem(IDM_REAL_WEATHER, KeepConnected(), KeepingMenu.RealWeatherEnabled);
     KeepingMenu.Known = true;
 }
 

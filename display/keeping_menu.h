@@ -8,7 +8,7 @@
 struct KeepingMenuState {
     bool Known = false;
     bool UndoEnabled = false, RedoEnabled = false, SaveEnabled = false, CopyEnabled = false,
-         SetMetarEnabled = false;
+         SetMetarEnabled = false, RealWeatherEnabled = false;
     char UndoText[UNDO_ITEM_TEXT_SIZE] = {};
     char RedoText[UNDO_ITEM_TEXT_SIZE] = {};
 };

@@ -29,6 +29,10 @@ void MainWindowClosing();
 // A menu command (the whole command parameter). True when the window procedure
 // answers 0 itself (Exit); false when the default handling follows.
 bool MainWindowCommand(uintptr_t commandParameter);
+// WM_TIMER: the connection's timers, and real weather's tick.
+void MainWindowTimer(uint32_t timerId);
+// PLATFORM_FETCH_DONE_MESSAGE: the fetch worker has an answer.
+void MainWindowFetchDone();
 // A key-down notification from a child list.
 void MainWindowListKey(WindowHandle sender, int32_t virtualKey);
 // The main window got the keyboard focus (after it was activated or restored): the list

@@ -61,6 +61,11 @@ int32_t ClampFollowMinutes(int32_t minutes);
 // A schedule with no call made yet, whose first cycle is due at once.
 void FetchScheduleStart(FetchSchedule* schedule, int32_t followMinutes, int64_t now);
 
+// Following turned on again: a cycle is due at once, but the calls of the last minute and a
+// wait the service asked for (a 429) still hold, so that turning off and on cannot poll the
+// service faster. A wait after a failure is dropped: the user asks for a fresh try.
+void FetchScheduleRestart(FetchSchedule* schedule, int32_t followMinutes, int64_t now);
+
 // A new FollowMinutes: the next cycle moves to the last start plus the new period (at once if
 // that has passed).
 void FetchScheduleSetFollowMinutes(FetchSchedule* schedule, int32_t followMinutes, int64_t now);

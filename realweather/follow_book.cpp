@@ -99,7 +99,8 @@ bool FollowStatusText(const FollowCounts& counts, char* out, size_t outSize) {
     const Part parts[] = {{counts.UpToDate, " up to date"},
                           {counts.Kept, " kept as edited"},
                           {counts.NoReport, " without a report"},
-                          {counts.Unknown, " unknown"}};
+                          {counts.Unknown, " unknown"},
+                          {counts.TooOld, counts.TooOld == 1 ? " report too old" : " reports too old"}};
     for (const Part& part : parts) {
         if (part.Value <= 0) continue;
         Put(w, ", ");

@@ -56,8 +56,10 @@ struct FollowCounts {
     int32_t Kept;      // changed by hand: left as the user made it
     int32_t NoReport;  // asked for, but no report (or none recent) came
     int32_t Unknown;   // the simulator does not know the station
+    int32_t TooOld;    // reports in the answers too old to use (a source that lags, a wrong clock)
 };
 
-// "37 stations set, 5 up to date, 2 kept as edited, 3 without a report, 4 unknown": the
+// "37 stations set, 5 up to date, 2 kept as edited, 3 without a report, 4 unknown, 6 reports
+// too old": the
 // number set always, the others when not 0. False (out empty) when out is too small.
 bool FollowStatusText(const FollowCounts& counts, char* out, size_t outSize);

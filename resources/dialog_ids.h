@@ -59,4 +59,9 @@
 #define IDC_METAR_TO_NAMED 1113
 #define IDC_METAR_TO_SHOWN 1114
 
+// Real Weather at Station: the station, a UTC time, and what will be fetched.
+#define IDC_REALWX_STATION 1121
+#define IDC_REALWX_TIME 1122
+#define IDC_REALWX_NOTE 1123
+
 #endif

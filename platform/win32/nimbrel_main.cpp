@@ -7,18 +7,71 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <cstdio>
+
 #include "display/connection.h"
+#include "display/follow_weather.h"
 #include "display/main_window.h"
 #include "display/shell.h"
 #include "display/weather_files.h"
 #include "link/request_batch.h"
 #include "platform/files.h"
+#include "platform/http.h"
 #include "platform/ui.h"
 #include "platform/win32/screen_win32.h"
 #include "platform/win32/side_view_win32.h"
 #include "platform/win32/win32_shell.h"
 
 HINSTANCE ProgramInstance = nullptr;
+
+namespace {
+
+// NIMBREL_FOLLOW_TIMES=FILE: each real-weather tick that wrote stations, and each answer
+// read, appends its cost to FILE (the window thread's CPU time, coarse under some systems,
+// and the time it held the window), for the figures of following.
+const char* const FOLLOW_TIMES_VARIABLE = "NIMBREL_FOLLOW_TIMES";
+
+uint64_t ThreadCpuTime() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const uint64_t k = (uint64_t{kernel.dwHighDateTime} << 32) | kernel.dwLowDateTime;
+    const uint64_t u = (uint64_t{user.dwHighDateTime} << 32) | user.dwLowDateTime;
+    return k + u;
+}
+
+// Runs work; with the variable set, appends "LABEL cpu_us=N wall_us=N" to its file
+// (LABEL "stations=N" for a tick that wrote N stations; ticks that wrote none are left out).
+void TimeFollowWork(void (*work)(), bool isTick) {
+    char path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA(FOLLOW_TIMES_VARIABLE, path, sizeof path);
+    if (length == 0 || length >= sizeof path) {
+        work();
+        return;
+    }
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    const uint64_t cpuBefore = ThreadCpuTime();
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    const uint64_t cpu = ThreadCpuTime() - cpuBefore;
+    if (isTick && Follow.LastTickStations == 0) return;
+    FILE* file = std::fopen(path, "a");
+    if (file == nullptr) return;
+    char label[32];
+    if (isTick)
+        std::snprintf(label, sizeof label, "stations=%d", static_cast<int>(Follow.LastTickStations));
+    else
+        std::snprintf(label, sizeof label, "answer");
+    std::fprintf(
+        file, "%s cpu_us=%llu wall_us=%llu\n", label, static_cast<unsigned long long>(cpu / 10),
+        static_cast<unsigned long long>((end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart));
+    std::fclose(file);
+}
+
+void RealWeatherTimer() { MainWindowTimer(TIMER_REAL_WEATHER); }
+
+}  // namespace
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
@@ -52,8 +105,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             if (MainWindowCommand(wparam)) return 0;
             break;
         case WM_TIMER:
-            SupervisionTick(static_cast<uint32_t>(wparam));
+            if (wparam == TIMER_REAL_WEATHER)
+                TimeFollowWork(RealWeatherTimer, true);
+            else
+                MainWindowTimer(static_cast<uint32_t>(wparam));
             break;
+        case PLATFORM_FETCH_DONE_MESSAGE:
+            TimeFollowWork(MainWindowFetchDone, false);
+            return 0;
         case WM_SETFOCUS:
             MainWindowFocused();
             return 0;
@@ -175,7 +234,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     MainWindowShown();
     OpenFileOfCommandLine();
 
-    // Ctrl+O, Ctrl+S, Ctrl+Z and Ctrl+Y: the main window's only shortcuts.
+    // Ctrl+O, Ctrl+S, Ctrl+Z, Ctrl+Y and Ctrl+R: the main window's only shortcuts.
     HACCEL shortcuts = LoadAcceleratorsA(instance, "NIMBREL");
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

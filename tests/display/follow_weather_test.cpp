@@ -114,6 +114,18 @@ TEST_F(FollowWeatherTest, ACycleWritesTheKnownStationsWithinTheRadiusAFewATickAn
     EXPECT_TRUE(FakeHttp.FetchPending);
 }
 
+// A source that lags, or a clock set wrong: nothing is written, and the status says why.
+TEST_F(FollowWeatherTest, ReportsTooOldToUseAreCountedNotWritten) {
+    StartFollowing();
+    Answer(
+        Reports("KSEA 150530Z 18012KT 9999 FEW040 14/08 Q1016\n"
+                "KBFI 150600Z 17010KT 9999 SCT050 14/07 Q1016\n"));
+    WriteCycle();
+    EXPECT_TRUE(Bodies.empty());
+    EXPECT_EQ(Follow.Status,
+              std::string("Real weather 10:50Z: 0 stations set, 2 reports too old, next at 11:00Z"));
+}
+
 TEST_F(FollowWeatherTest, AFullAnswerIsWrittenAFewStationsATickAndTheCostliestTickIsPrinted) {
     // A full answer: KSEA last, after REPORT_TABLE_CAPACITY - 1 stations the simulator does not know.
     std::string body;
@@ -295,10 +307,15 @@ TEST_F(FollowWeatherTest, TurningOffDropsTheFetchInFlightAndStopsAtOnce) {
     EXPECT_TRUE(Bodies.empty());
     EXPECT_EQ(Follow.Phase, FOLLOW_OFF);
 
-    // Turned off in the middle of writing: the rest is not written.
+    // Turned on again within the minute: the same area is not asked again before it is out.
     FollowToggleCommand();
     Tick();
+    EXPECT_FALSE(FakeHttp.FetchPending);
+    Advance(FETCH_SAME_URL_SECONDS);
+    Tick();
     ASSERT_TRUE(FakeHttp.FetchPending);
+
+    // Turned off in the middle of writing: the rest is not written.
     Answer(Reports(std::string(UNKNOWN_AROUND) + KSEA_1030));
     Tick();  // the unknown stations come first
     FollowToggleCommand();

@@ -52,6 +52,28 @@ TEST(FetchSchedule, TheSameUrlWaitsAMinuteOthersDoNot) {
     EXPECT_EQ(FetchNextCallAt(s, Url(1).c_str(), T0 + 75), T0 + 75);
 }
 
+// Turning following off and on begins a cycle at once, but polls no URL faster and keeps the
+// wait a 429 asked for; the wait after a failure goes, since the user asked for a try.
+TEST(FetchSchedule, ARestartKeepsTheRatesAndTheServicesWait) {
+    FetchSchedule s = Started();
+    FetchCycleBegin(&s, T0);
+    FetchCallStarted(&s, Url(1).c_str(), T0);
+    FetchCallEnded(&s, FETCH_FAILED, 0, T0 + 1);
+    ASSERT_EQ(FetchNextCallAt(s, Url(2).c_str(), T0 + 1), T0 + 1 + FETCH_FAILURE_WAIT_SECONDS);
+    FetchScheduleRestart(&s, FOLLOW_MINUTES_DEFAULT, T0 + 5);
+    EXPECT_TRUE(FetchCycleDue(s, T0 + 5));
+    EXPECT_EQ(FetchNextCallAt(s, Url(2).c_str(), T0 + 5), T0 + 5);
+    EXPECT_EQ(FetchNextCallAt(s, Url(1).c_str(), T0 + 5), T0 + 60);
+
+    FetchCycleBegin(&s, T0 + 5);
+    FetchCallStarted(&s, Url(2).c_str(), T0 + 5);
+    FetchCallEnded(&s, FETCH_TOO_MANY, 90, T0 + 6);
+    FetchScheduleRestart(&s, FOLLOW_MINUTES_DEFAULT, T0 + 10);
+    FetchWait wait = FETCH_WAIT_NONE;
+    EXPECT_EQ(FetchNextCallAt(s, Url(3).c_str(), T0 + 10, &wait), T0 + 96);
+    EXPECT_EQ(wait, FETCH_WAIT_AFTER_TOO_MANY);
+}
+
 // A client that calls whenever it may, over ten minutes: no minute ever holds more than 100
 // starts, no URL is called twice within a minute, and the client still gets its 100 a minute.
 TEST(FetchSchedule, AGreedyClientKeepsToTheRates) {

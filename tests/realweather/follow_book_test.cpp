@@ -91,13 +91,15 @@ TEST(FollowStatus, CountsBecomeAStatusLine) {
         const char* Expected;
     };
     const Case cases[] = {
-        {{37, 0, 0, 0, 4}, "37 stations set, 4 unknown"},
-        {{1, 0, 0, 0, 0}, "1 station set"},
-        {{0, 0, 0, 0, 0}, "0 stations set"},
-        {{0, 12, 2, 3, 0}, "0 stations set, 12 up to date, 2 kept as edited, 3 without a report"},
-        {{400, 1, 1, 1, 1},
+        {{37, 0, 0, 0, 4, 0}, "37 stations set, 4 unknown"},
+        {{1, 0, 0, 0, 0, 0}, "1 station set"},
+        {{0, 0, 0, 0, 0, 0}, "0 stations set"},
+        {{0, 12, 2, 3, 0, 0}, "0 stations set, 12 up to date, 2 kept as edited, 3 without a report"},
+        {{400, 1, 1, 1, 1, 0},
          "400 stations set, 1 up to date, 1 kept as edited, 1 without a report, 1 unknown"},
-        {{2147483647, 0, 0, 0, 0}, "2147483647 stations set"},
+        {{2147483647, 0, 0, 0, 0, 0}, "2147483647 stations set"},
+        {{0, 0, 0, 0, 0, 8}, "0 stations set, 8 reports too old"},
+        {{3, 0, 0, 0, 1, 1}, "3 stations set, 1 unknown, 1 report too old"},
     };
     for (const Case& c : cases) {
         char text[128];
@@ -106,11 +108,11 @@ TEST(FollowStatus, CountsBecomeAStatusLine) {
     }
     char small[12];
     std::memset(small, 'x', sizeof small);
-    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 4}, small, sizeof small));
+    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 4, 0}, small, sizeof small));
     EXPECT_EQ(small[0], 0);
     char exact[sizeof "37 stations set"];
-    EXPECT_TRUE(FollowStatusText({37, 0, 0, 0, 0}, exact, sizeof exact));
-    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 0}, exact, sizeof exact - 1));
+    EXPECT_TRUE(FollowStatusText({37, 0, 0, 0, 0, 0}, exact, sizeof exact));
+    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 0, 0}, exact, sizeof exact - 1));
 }
 
 }  // namespace
