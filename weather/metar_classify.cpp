@@ -233,6 +233,26 @@ bool IsStopWord(const Token& t) {
            (t.Length >= 6 && StartsWith(t, "PROB") && ReadDigits(t, 4, 2, &v));
 }
 
+namespace {
+
+// Whether t has the shape of the first half of one of the split groups MendSplitGroup
+// joins; only then is the next group read ahead. Each test is a part of a mend's own
+// condition: a wind before its unit begins as one (ddd, VRB, ///) and ends in a digit or a
+// slash.
+bool MayBeFirstHalf(const Token& t) {
+    const uint32_t n = t.Length;
+    if (n == 0) return false;
+    const char first = t.Text[0], last = t.Text[n - 1];
+    const bool wind =
+        n >= 4 && (IsDigit(first) || first == 'V' || first == '/') && (IsDigit(last) || last == '/');
+    const bool vicinity = n == 2 && first == 'V' && last == 'C';
+    const bool temperature = n >= 3 && last == '/';
+    const bool pressure = (first == 'Q' || first == 'A') && n >= 2 && n <= 4;
+    return wind || vicinity || temperature || pressure;
+}
+
+}  // namespace
+
 void MendSplitGroup(Scanner& s, Token& t) {
     if (t.TooLong) return;
     uint32_t v;
@@ -249,6 +269,7 @@ void MendSplitGroup(Scanner& s, Token& t) {
         }
         return;
     }
+    if (!MayBeFirstHalf(t)) return;
     Token next;
     if (!PeekToken(s, next) || next.TooLong) return;
     Token joined = t;
