@@ -307,6 +307,7 @@ void FollowSetOn(bool on) {
 void FollowToggleCommand() { FollowSetOn(!Follow.On); }
 
 void FollowTick() {
+    Follow.LastTickStations = 0;
     if (!Follow.On) return;
     const int64_t now = PlatformUnixTime();
     ForgetOtherSimulator();
