@@ -48,17 +48,35 @@ void PrintWeatherLists(const WeatherBlock& block, const CommandStream& out) {
     }
 }
 
-// The block a report gives: calm weather at its station and elevation, with the report
-// merged in. False when the report cannot be decoded.
-bool BlockOfReport(const char* text, int32_t elevationFeet, WeatherBlock* block, const CommandStream& err) {
+namespace {
+
+// The decoded report, or false after its error; static: a report is large.
+const MetarReport* DecodeReport(const char* text, const CommandStream& err) {
     static MetarReport report;
     if (!MetarDecode(text, std::strlen(text), &report)) {
         Print(err, "error: not a report that can be read: %s\n", text);
         PrintWarnings(report, err);
-        return false;
+        return nullptr;
     }
     PrintWarnings(report, err);
-    MetarDefaultBlock(report.Station, elevationFeet, block);
-    MetarApply(report, block);
+    return &report;
+}
+
+}  // namespace
+
+// The block a report gives: calm weather at its station and elevation, with the report
+// merged in. False when the report cannot be decoded.
+bool BlockOfReport(const char* text, int32_t elevationFeet, WeatherBlock* block, const CommandStream& err) {
+    const MetarReport* report = DecodeReport(text, err);
+    if (report == nullptr) return false;
+    MetarDefaultBlock(report->Station, elevationFeet, block);
+    MetarApply(*report, block);
+    return true;
+}
+
+bool ApplyReport(const char* text, WeatherBlock* block, const CommandStream& err) {
+    const MetarReport* report = DecodeReport(text, err);
+    if (report == nullptr) return false;
+    MetarApply(*report, block);
     return true;
 }

@@ -14,3 +14,6 @@ void PrintWeatherLists(const WeatherBlock& block, const CommandStream& out);
 // merged in; the groups that could not be read go to err as "warning: GROUP: why". False
 // (and an "error:" line) when the report cannot be decoded.
 bool BlockOfReport(const char* text, int32_t elevationFeet, WeatherBlock* block, const CommandStream& err);
+// The report merged into the block as it is (its station's place and every layer the report
+// does not speak of kept), with the warnings and errors of BlockOfReport.
+bool ApplyReport(const char* text, WeatherBlock* block, const CommandStream& err);

@@ -31,10 +31,11 @@ constexpr const char* HELP =
     "\n"
     "Commands:\n"
     "  show FILE        print the six lists of FILE as the window shows them\n"
-    "  show --metar REPORT [--elevation-ft N]\n"
+    "  show --metar REPORT [--elevation-ft N | --over-block HEX]\n"
     "                   print the six lists of the weather REPORT gives, applied to calm\n"
     "                   weather at the report's station at N feet (default 0); REPORT \"-\"\n"
-    "                   reads one report a line from standard input\n"
+    "                   reads one report a line from standard input; --over-block HEX\n"
+    "                   applies it to that whole block instead (as the window writes it)\n"
     "  show --block HEX print the six lists of a whole weather block given as 2048 hex\n"
     "                   digits, byte 0 first (as the module stand-in logs a block)\n"
     "  check FILE...    check weather files; print each problem as FILE:LINE: message\n"
@@ -128,11 +129,12 @@ int RunCheck(int argc, const char* const* argv, const CommandStream& out, const 
 
 // The options of the METAR commands.
 struct MetarOptions {
-    const char* Report = nullptr;  // --metar
-    int32_t ElevationFeet = 0;     // --elevation-ft
-    const char* Output = nullptr;  // -o
-    const char* Time = nullptr;    // --time
-    const char* File = nullptr;    // the one plain argument
+    const char* Report = nullptr;     // --metar
+    int32_t ElevationFeet = 0;        // --elevation-ft
+    const char* Output = nullptr;     // -o
+    const char* Time = nullptr;       // --time
+    const char* OverBlock = nullptr;  // --over-block, for show --metar
+    const char* File = nullptr;       // the one plain argument
 };
 
 bool ReadWholeNumber(const char* text, int32_t low, int32_t high, int32_t* value) {
@@ -159,6 +161,8 @@ bool ParseMetarOptions(const char* command, int argc, const char* const* argv, b
                 UsageError(err, "%s: --elevation-ft takes whole feet from -1500 to 30000", command);
                 return false;
             }
+        } else if (takesReport && !takesOutput && std::strcmp(argument, "--over-block") == 0 && hasValue) {
+            options->OverBlock = argv[++i];
         } else if (takesOutput && std::strcmp(argument, "-o") == 0 && hasValue) {
             options->Output = argv[++i];
         } else if (takesTime && std::strcmp(argument, "--time") == 0 && hasValue) {
@@ -171,6 +175,43 @@ bool ParseMetarOptions(const char* command, int argc, const char* const* argv, b
         }
     }
     return true;
+}
+
+// A whole block as hex digits, two a byte, byte 0 first, either case, nothing else. False
+// (and why, on err) for any other text.
+bool ReadBlockHex(const char* text, WeatherBlock* block, const CommandStream& err) {
+    constexpr size_t BLOCK_DIGITS = 2 * WEATHER_BLOCK_SIZE;
+    size_t digits = 0;
+    // Walks one digit past a block at most: the text may be of any length.
+    while (digits <= BLOCK_DIGITS && text[digits] != '\0') {
+        if (HexDigitValue(text[digits]) < 0) {
+            Print(err, "error: --block: digit %d is no hex digit\n", static_cast<int>(digits + 1));
+            return false;
+        }
+        ++digits;
+    }
+    if (digits != BLOCK_DIGITS) {
+        Print(err, "error: --block: a block is %d hex digits (%d bytes), not %s%d\n",
+              static_cast<int>(BLOCK_DIGITS), static_cast<int>(WEATHER_BLOCK_SIZE),
+              digits > BLOCK_DIGITS ? "more than " : "",
+              static_cast<int>(digits > BLOCK_DIGITS ? BLOCK_DIGITS : digits));
+        return false;
+    }
+    for (uint32_t i = 0; i < WEATHER_BLOCK_SIZE; ++i)
+        block->Bytes[i] =
+            static_cast<uint8_t>(HexDigitValue(text[2 * i]) << 4 | HexDigitValue(text[2 * i + 1]));
+    return true;
+}
+
+// show --block HEX: the lists of a block as the module holds it, so that a test can set what
+// the module holds beside what show --metar makes of the same report.
+int RunShowBlock(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err) {
+    if (argc != 2 || std::strcmp(argv[0], "--block") != 0)
+        return UsageError(err, "show: --block takes one HEX block and nothing else");
+    static WeatherBlock block;
+    if (!ReadBlockHex(argv[1], &block, err)) return COMMAND_BAD_INPUT;
+    PrintWeatherLists(block, out);
+    return COMMAND_OK;
 }
 
 constexpr size_t REPORT_LINE_SIZE = 4096;
@@ -227,48 +268,19 @@ int RunShowMetar(int argc, const char* const* argv, const CommandStream& out, co
         return COMMAND_USAGE;
     if (options.Report == nullptr) return UsageError(err, "show: --metar takes a REPORT");
     if (std::strcmp(options.Report, "-") == 0) {
+        if (options.OverBlock != nullptr)
+            return UsageError(err, "show: --over-block takes one REPORT, not -");
         if (in == nullptr) return UsageError(err, "show: no standard input to read reports from");
         return ShowReportsFromInput(*in, options.ElevationFeet, out, err);
     }
     WeatherBlock block;
-    if (!BlockOfReport(options.Report, options.ElevationFeet, &block, err)) return COMMAND_BAD_INPUT;
-    PrintWeatherLists(block, out);
-    return COMMAND_OK;
-}
-
-// A whole block as hex digits, two a byte, byte 0 first, either case, nothing else. False
-// (and why, on err) for any other text.
-bool ReadBlockHex(const char* text, WeatherBlock* block, const CommandStream& err) {
-    constexpr size_t BLOCK_DIGITS = 2 * WEATHER_BLOCK_SIZE;
-    size_t digits = 0;
-    // Walks one digit past a block at most: the text may be of any length.
-    while (digits <= BLOCK_DIGITS && text[digits] != '\0') {
-        if (HexDigitValue(text[digits]) < 0) {
-            Print(err, "error: --block: digit %d is no hex digit\n", static_cast<int>(digits + 1));
-            return false;
-        }
-        ++digits;
+    if (options.OverBlock != nullptr) {
+        // The report merged into the weather a station had, as the window writes it there.
+        if (!ReadBlockHex(options.OverBlock, &block, err) || !ApplyReport(options.Report, &block, err))
+            return COMMAND_BAD_INPUT;
+    } else if (!BlockOfReport(options.Report, options.ElevationFeet, &block, err)) {
+        return COMMAND_BAD_INPUT;
     }
-    if (digits != BLOCK_DIGITS) {
-        Print(err, "error: --block: a block is %d hex digits (%d bytes), not %s%d\n",
-              static_cast<int>(BLOCK_DIGITS), static_cast<int>(WEATHER_BLOCK_SIZE),
-              digits > BLOCK_DIGITS ? "more than " : "",
-              static_cast<int>(digits > BLOCK_DIGITS ? BLOCK_DIGITS : digits));
-        return false;
-    }
-    for (uint32_t i = 0; i < WEATHER_BLOCK_SIZE; ++i)
-        block->Bytes[i] =
-            static_cast<uint8_t>(HexDigitValue(text[2 * i]) << 4 | HexDigitValue(text[2 * i + 1]));
-    return true;
-}
-
-// show --block HEX: the lists of a block as the module holds it, so that a test can set what
-// the module holds beside what show --metar makes of the same report.
-int RunShowBlock(int argc, const char* const* argv, const CommandStream& out, const CommandStream& err) {
-    if (argc != 2 || std::strcmp(argv[0], "--block") != 0)
-        return UsageError(err, "show: --block takes one HEX block and nothing else");
-    static WeatherBlock block;
-    if (!ReadBlockHex(argv[1], &block, err)) return COMMAND_BAD_INPUT;
     PrintWeatherLists(block, out);
     return COMMAND_OK;
 }

@@ -25,6 +25,7 @@
 
 #include "cli/report_lists.h"
 #include "display/row_format.h"
+#include "weather/metar.h"
 #include "weather/weather_file.h"
 
 namespace {
@@ -377,6 +378,32 @@ TEST(NimbrelWeatherShowBlock, PrintsTheListsOfTheBlockAsShowDoes) {
               Command({"show", "--metar", FOG_REPORT, "--elevation-ft", "1417"}).Out);
 }
 
+// --over-block: the report merged into a whole block, as the window writes a report to a
+// station that has weather: what the report says replaces the surface, the rest is kept.
+TEST(NimbrelWeatherShowBlock, AReportOverABlockKeepsWhatTheReportDoesNotSay) {
+    std::string ignored;
+    WeatherBlock calm{};
+    MetarDefaultBlock("LSZH", 1417, &calm);
+    EXPECT_EQ(Command({"show", "--metar", FOG_REPORT, "--over-block", BlockHex(calm)}).Out,
+              Command({"show", "--metar", FOG_REPORT, "--elevation-ft", "1417"}).Out);
+
+    auto file = std::make_unique<WeatherFileBuffer>();
+    auto report = std::make_unique<WeatherFileReport>();
+    WeatherBlock block{};
+    WeatherFileSource source{};
+    ASSERT_TRUE(OpenWeatherFile(FIXTURE.c_str(), *file, block, source, *report));
+    const CommandRun run = Command({"show", "--metar", FOG_REPORT, "--over-block", BlockHex(block)});
+    EXPECT_EQ(run.Status, COMMAND_OK) << run.Err;
+    EXPECT_NE(run.Out.find("Pressure\tQNH\tDrift\n0\t1025.0mb (30.27\")\t-1.5mb\n"), std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("\t0.1sm (145m)\n1\t4921ft\t19685ft\t6.2sm\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\t5C (41F)\n1\t215010ft\t-10C (15F)\t"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("1\t9843ft\t10kn\t360T\t15kn\t0\t3\t0\t0ft\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Station\tICAO\tLatitude\tLongitude\tAltitude\tDep Rwys\tArr Rwys\n0\t"),
+              std::string::npos);
+    EXPECT_NE(run.Out.find("\tN51 28.65\tW000 27.68\t82\t\t\n"), std::string::npos) << run.Out;
+}
+
 TEST(NimbrelWeatherShowBlock, AnythingButOneWholeBlockIsRefused) {
     const std::string whole(2 * WEATHER_BLOCK_SIZE, '0');
     const std::string tryHelp = "\nTry 'nimbrel-weather --help'.\n";
@@ -406,6 +433,15 @@ TEST(NimbrelWeatherShowBlock, AnythingButOneWholeBlockIsRefused) {
         {{"show", FIXTURE, "--block", whole},
          COMMAND_USAGE,
          "nimbrel-weather: show: --block takes one HEX block and nothing else" + tryHelp},
+        {{"show", "--metar", FOG_REPORT, "--over-block", whole.substr(2)},
+         COMMAND_BAD_INPUT,
+         length + "2046\n"},
+        {{"show", "--metar", "-", "--over-block", whole},
+         COMMAND_USAGE,
+         "nimbrel-weather: show: --over-block takes one REPORT, not -" + tryHelp},
+        {{"show", "--metar", "EGLL", "--over-block", whole},
+         COMMAND_BAD_INPUT,
+         "error: not a report that can be read: EGLL\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments.size() > 2 ? c.Arguments[2].substr(0, 40) : "no block");

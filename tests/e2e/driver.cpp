@@ -5,6 +5,7 @@
 //
 //   title                                  the main window's title
 //   wait-title TEXT SECONDS                until the title is TEXT
+//   wait-title-has TEXT SECONDS            until the title holds TEXT
 //   connect-time TEXT SECONDS              until a simulator window appears, then until the
 //                                          title is TEXT; prints the time between the two
 //   lists                                  every list: place, headers, row count, first cell
@@ -16,6 +17,10 @@
 //   chord HEADER KEYS                      presses KEYS (ctrl+s, ...) as real key strokes with
 //                                          the main window in front and the focus on the list
 //                                          HEADER (- : where the program has it)
+//   keys CHORD...                          presses each CHORD (alt+e, f, ...) in turn as real
+//                                          key strokes, the main window in front, the focus
+//                                          where the program has it: a menu opened by one
+//                                          chord takes the next
 //   mark HEADER ROW                        marks ROW focused and selected (as the arrow keys do)
 //   marks HEADER                           the rows that carry the focus and the selection marks
 //   dialog CAPTION SECONDS [ID|ID=TEXT]... [hold=MS] ok|cancel
@@ -254,6 +259,27 @@ int WaitTitle(int, char* argv[]) {
     while (!TitleIs(argv[0], title)) {
         if (MsLeft(deadline) == 0) {
             std::printf("title [%s], not [%s]\n", title, argv[0]);
+            return 1;
+        }
+        Sleep(POLL_MS);
+    }
+    std::printf("title [%s] after %lu ms\n", title, static_cast<unsigned long>(GetTickCount() - start));
+    return 0;
+}
+
+// wait-title-has TEXT SECONDS: a part of the title is enough where the rest changes (a
+// status with the time of day).
+int WaitTitleHas(int, char* argv[]) {
+    const DWORD start = GetTickCount();
+    const DWORD deadline = DeadlineAfterSeconds(argv[1]);
+    char title[TEXT_MAX] = {};
+    for (;;) {
+        title[0] = 0;
+        HWND main = MainWindow();
+        if (main != nullptr) GetWindowTextA(main, title, TEXT_MAX);
+        if (std::strstr(title, argv[0]) != nullptr) break;
+        if (MsLeft(deadline) == 0) {
+            std::printf("title [%s], without [%s]\n", title, argv[0]);
             return 1;
         }
         Sleep(POLL_MS);
@@ -551,6 +577,43 @@ int Chord(int, char* argv[]) {
     std::printf("chord %s to %s: %u of %d key events\n", argv[1],
                 list != nullptr ? argv[0] : "the main window", sent, inputCount);
     return sent == static_cast<UINT>(inputCount) ? 0 : 1;
+}
+
+// keys CHORD...: each chord as chord presses it, one after the other, with a pause between
+// them so that a menu the one opens is tracking before the next arrives (Alt+E, then F).
+int Keys(int words, char* argv[]) {
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
+    for (int w = 0; w < words; w++) {
+        int keys[4] = {};
+        int count = 0;
+        for (const char* word = argv[w]; *word != 0;) {
+            const char* end = std::strchr(word, '+');
+            const size_t length = end != nullptr ? static_cast<size_t>(end - word) : std::strlen(word);
+            const int key = ChordKeyCode(word, length);
+            if (key == 0 || count == 4) {
+                std::printf("keys: cannot press %s\n", argv[w]);
+                return 2;
+            }
+            keys[count++] = key;
+            word += length + (end != nullptr ? 1 : 0);
+        }
+        // The first chord needs the window in front; later ones go to the menu it opened.
+        if (w == 0 && !FocusForKeys(main, nullptr)) {
+            std::printf("keys %s not pressed: main window in front %s\n", argv[w],
+                        GetForegroundWindow() == main ? "yes" : "no");
+            return 1;
+        }
+        INPUT inputs[8];
+        int inputCount = 0;
+        for (int i = 0; i < count; i++) AddKey(inputs, &inputCount, keys[i], false);
+        for (int i = count - 1; i >= 0; i--) AddKey(inputs, &inputCount, keys[i], true);
+        const UINT sent = SendInput(static_cast<UINT>(inputCount), inputs, sizeof(INPUT));
+        std::printf("keys %s: %u of %d key events\n", argv[w], sent, inputCount);
+        if (sent != static_cast<UINT>(inputCount)) return 1;
+        Sleep(150);
+    }
+    return 0;
 }
 
 HWND WaitTopLevel(const char* caption, DWORD deadline) {
@@ -1504,6 +1567,7 @@ struct CommandEntry {
 const CommandEntry COMMANDS[] = {
     {"title", 0, 0, Title},
     {"wait-title", 2, 2, WaitTitle},
+    {"wait-title-has", 2, 2, WaitTitleHas},
     {"connect-time", 2, 2, ConnectTime},
     {"lists", 0, 0, Lists},
     {"rows", 1, 1, Rows},
@@ -1512,6 +1576,7 @@ const CommandEntry COMMANDS[] = {
     {"wait-cell", 5, 5, WaitCell},
     {"key", 3, 3, Key},
     {"chord", 2, 2, Chord},
+    {"keys", 1, -1, Keys},
     {"mark", 2, 2, Mark},
     {"marks", 1, 1, Marks},
     {"dialog", 3, -1, Dialog},
