@@ -15,6 +15,7 @@
 #include "platform/fake/fake_files.h"
 #include "resources/dialog_ids.h"
 #include "tests/display/app_fixture.h"
+#include "tests/support/real_weather_program.h"
 #include "tools/module_standin/weather_model.h"
 #include "weather/weather_file.h"
 
@@ -51,11 +52,7 @@ protected:
     // One timer tick, then what it posted, as the message loop would run it.
     void Tick() {
         SupervisionTick(TIMER_AUTOREFRESH);
-        while (!FakeFiles.PostedCommands.empty()) {
-            const uint32_t id = FakeFiles.PostedCommands.front();
-            FakeFiles.PostedCommands.erase(FakeFiles.PostedCommands.begin());
-            MainWindowCommand(id);
-        }
+        RunPostedCommands();
     }
 
     // The window shows the station, as after the Station dialog.

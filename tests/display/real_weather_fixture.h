@@ -15,6 +15,7 @@
 #include "platform/fake/fake_files.h"
 #include "platform/fake/fake_http.h"
 #include "tests/display/app_fixture.h"
+#include "tests/support/real_weather_program.h"
 #include "tools/module_standin/weather_model.h"
 
 class RealWeatherFixture : public AppFixture {
@@ -25,20 +26,10 @@ protected:
 
     void SetUp() override {
         AppFixture::SetUp();
-        FakeFilesReset();
-        FakeDialogReset();
-        FakeHttpReset();
-        FollowReset();
-        StationFetchReset();
-        SetTitleStatus("");
         StandinOptions options = StandinDefaultOptions();
         options.TickIntervalMs = 0;
         options.AircraftOnGlobal = false;
-        ModelReset(Space, options);
-        CreateMainWindow();
-        FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, SIMULATOR);
-        AttachInProcessModule(SIMULATOR, &Space, OnWrite, this);
-        Tick();
+        ASSERT_TRUE(StartRealWeatherProgram(&Space, options, MAIN_WINDOW, SIMULATOR, OnWrite, this));
         ASSERT_EQ(Refresh.CurrentMode, MODE_AIRCRAFT);
     }
     void TearDown() override {
@@ -64,30 +55,11 @@ protected:
     }
 
     // One second of the window: the refresh tick, what it posted, the real-weather tick.
-    void Tick() {
-        SupervisionTick(TIMER_AUTOREFRESH);
-        RunPosted();
-        RealWeatherTick();
-        RunPosted();
-    }
-    void RunPosted() {
-        while (!FakeFiles.PostedCommands.empty()) {
-            const uint32_t id = FakeFiles.PostedCommands.front();
-            FakeFiles.PostedCommands.erase(FakeFiles.PostedCommands.begin());
-            MainWindowCommand(id);
-        }
-    }
+    void Tick() { RealWeatherProgramTick(); }
+    void RunPosted() { RunPostedCommands(); }
     void Advance(int64_t seconds) { FakeFiles.UnixTime += seconds; }
-
     // The worker's fetch ends with the reply; the window takes the posted message.
-    void Answer(const FakeHttpReply& reply) {
-        FakeHttp.Replies.push_back(reply);
-        ASSERT_TRUE(FakeFetchComplete());
-        ASSERT_FALSE(FakeHttp.Posts.empty());
-        EXPECT_EQ(FakeHttp.Posts.back().Message, PLATFORM_FETCH_DONE_MESSAGE);
-        RealWeatherFetchDone();
-        RunPosted();
-    }
+    void Answer(const FakeHttpReply& reply) { ASSERT_TRUE(AnswerPendingFetch(reply)); }
     static FakeHttpReply Reports(const std::string& body) {
         FakeHttpReply reply;
         reply.Body = body;
