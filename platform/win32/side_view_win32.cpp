@@ -5,10 +5,12 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <intrin.h>
 // clang-format on
 
 #include "platform/win32/side_view_win32.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +37,7 @@ int32_t MeasuredShapes = 0;  // the most shapes a measured drawing had
 HFONT TextFont = nullptr;
 int TextFontHeight = 0;
 int TextFontCell = 0;  // its cell height in pixels
+int CharWidths[128];   // the advance of each printable ASCII character in it
 
 constexpr COLORREF SKY = RGB(230, 240, 251);
 constexpr COLORREF HAZE = RGB(150, 150, 160);
@@ -70,10 +73,215 @@ int Scaled(int value) {
     return MulDiv(value, dpi, 96);
 }
 
+// The picture's pixels: a top-down 32-bit DIB section kept selected in a memory DC, made
+// anew only for another size. Fills, frames and streaks are written into it directly (under
+// Wine every GDI call costs microseconds, a row of pixels far less); GDI draws the texts and
+// the lines of the profiles, the freezing levels and the barbs.
+struct Canvas {
+    HDC Dc;
+    HBITMAP Bitmap;
+    HGDIOBJ FirstBitmap;  // the DC's own, selected back before the DC is deleted
+    uint32_t* Bits;
+    int Width;
+    int Height;
+    bool GdiDrew;  // GDI may hold drawing back: flushed before a pixel is written
+};
+Canvas Pixels;
+
+// A canvas of width x height selected into Pixels.Dc; false when GDI could not make one.
+bool MakeCanvas(HDC windowDc, int width, int height) {
+    if (Pixels.Dc == nullptr) {
+        Pixels.Dc = CreateCompatibleDC(windowDc);
+        if (Pixels.Dc == nullptr) return false;
+    }
+    if (Pixels.Bitmap != nullptr && Pixels.Width == width && Pixels.Height == height) return true;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down: row 0 first in memory
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) {
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        return false;
+    }
+    HGDIOBJ previous = SelectObject(Pixels.Dc, bitmap);
+    if (Pixels.Bitmap != nullptr)
+        DeleteObject(Pixels.Bitmap);
+    else
+        Pixels.FirstBitmap = previous;
+    Pixels.Bitmap = bitmap;
+    Pixels.Bits = static_cast<uint32_t*>(bits);
+    Pixels.Width = width;
+    Pixels.Height = height;
+    return true;
+}
+
+void ReleaseCanvas() {
+    if (Pixels.Dc != nullptr) {
+        // The pens and the font are deleted after the DC, never while selected in it.
+        if (Pixels.FirstBitmap != nullptr) SelectObject(Pixels.Dc, Pixels.FirstBitmap);
+        DeleteDC(Pixels.Dc);
+    }
+    if (Pixels.Bitmap != nullptr) DeleteObject(Pixels.Bitmap);
+    Pixels = Canvas{};
+}
+
+uint32_t PixelOf(COLORREF colour) {
+    return static_cast<uint32_t>(GetRValue(colour)) << 16 | static_cast<uint32_t>(GetGValue(colour)) << 8 |
+           GetBValue(colour);
+}
+
+void PixelsReady() {
+    if (!Pixels.GdiDrew) return;
+    GdiFlush();
+    Pixels.GdiDrew = false;
+}
+
+// box filled, cut to the canvas.
+void FillPixels(RECT box, COLORREF colour) {
+    if (box.left < 0) box.left = 0;
+    if (box.top < 0) box.top = 0;
+    if (box.right > Pixels.Width) box.right = Pixels.Width;
+    if (box.bottom > Pixels.Height) box.bottom = Pixels.Height;
+    if (box.left >= box.right || box.top >= box.bottom) return;
+    PixelsReady();
+    const uint32_t pixel = PixelOf(colour);
+    const size_t count = static_cast<size_t>(box.right - box.left);
+    uint32_t* row = Pixels.Bits + static_cast<size_t>(box.top) * static_cast<size_t>(Pixels.Width) + box.left;
+    // A long row as one string store, several times the speed of a loop at this build's -Os;
+    // a short one (a frame's side, a dome's column) by a loop, as the store takes long to start.
+    constexpr size_t SHORTEST_STRING_STORE = 24;
+    for (int y = box.top; y < box.bottom; y++, row += Pixels.Width) {
+        if (count >= SHORTEST_STRING_STORE)
+            __stosd(reinterpret_cast<unsigned long*>(row), pixel, count);
+        else
+            for (size_t x = 0; x < count; x++) row[x] = pixel;
+    }
+}
+
+// A one-pixel line from (x0, y0) up to (x1, y1), the last pixel left out as LineTo does;
+// pixels off the canvas are skipped.
+void PixelLine(int x0, int y0, int x1, int y1, COLORREF colour) {
+    PixelsReady();
+    const uint32_t pixel = PixelOf(colour);
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
+    const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    const auto inside = [](int x, int y) {
+        return x >= 0 && x < Pixels.Width && y >= 0 && y < Pixels.Height;
+    };
+    if (inside(x0, y0) && inside(x1, y1)) {
+        // Both ends on the canvas, so is every pixel between: a pointer walks, unchecked.
+        uint32_t* at = Pixels.Bits + static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0;
+        const ptrdiff_t rowStep = stepY * static_cast<ptrdiff_t>(Pixels.Width);
+        for (int left = dx > -dy ? dx : -dy; left > 0; left--) {
+            *at = pixel;
+            const int twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                at += stepX;
+            }
+            if (twice <= dx) {
+                error += dx;
+                at += rowStep;
+            }
+        }
+        return;
+    }
+    while (x0 != x1 || y0 != y1) {
+        if (inside(x0, y0))
+            Pixels.Bits[static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0] = pixel;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += stepY;
+        }
+    }
+}
+
+// Lines from ends[i][0] down to ends[i][1], the last pixel left out, drawn a row at a time
+// so that the streaks of a box are written where they lie close in memory. A line that is
+// not steep, or leaves the canvas, is drawn alone.
+template <int MOST>
+void SteepLinesPixels(const POINT (&ends)[MOST][2], int count, COLORREF colour) {
+    struct Walk {
+        int Top, Bottom;
+        int32_t X, Step;  // 16.16 fixed point, X at the current row's pixel centre
+    } walks[MOST];
+    int walking = 0, top = INT_MAX, bottom = INT_MIN;
+    const auto inside = [](POINT p) {
+        return p.x >= 0 && p.x < Pixels.Width && p.y >= 0 && p.y < Pixels.Height;
+    };
+    for (int i = 0; i < count && i < MOST; i++) {
+        const POINT a = ends[i][0], b = ends[i][1];
+        const int rows = b.y - a.y, columns = b.x - a.x;
+        if (rows <= 0 || columns > rows || -columns > rows || !inside(a) || !inside(b)) {
+            PixelLine(a.x, a.y, b.x, b.y, colour);
+            continue;
+        }
+        walks[walking++] = {a.y, b.y, a.x * 65536 + 32768, columns * 65536 / rows};
+        top = a.y < top ? a.y : top;
+        bottom = b.y > bottom ? b.y : bottom;
+    }
+    if (walking == 0) return;
+    PixelsReady();
+    const uint32_t pixel = PixelOf(colour);
+    uint32_t* row = Pixels.Bits + static_cast<size_t>(top) * static_cast<size_t>(Pixels.Width);
+    for (int y = top; y < bottom; y++, row += Pixels.Width)
+        for (int i = 0; i < walking; i++) {
+            Walk& w = walks[i];
+            if (y < w.Top || y >= w.Bottom) continue;
+            row[w.X >> 16] = pixel;
+            w.X += w.Step;
+        }
+}
+
+// A triangle filled and edged in one colour, as a one-pixel pen and a brush draw it.
+void TrianglePixels(const POINT (&corners)[3], COLORREF colour) {
+    int top = corners[0].y, bottom = corners[0].y;
+    for (const POINT& c : corners) {
+        top = c.y < top ? c.y : top;
+        bottom = c.y > bottom ? c.y : bottom;
+    }
+    top = top < 0 ? 0 : top;
+    bottom = bottom >= Pixels.Height ? Pixels.Height - 1 : bottom;
+    for (int y = top; y <= bottom; y++) {
+        int left = INT_MAX, right = INT_MIN;
+        for (int e = 0; e < 3; e++) {
+            const POINT a = corners[e], b = corners[(e + 1) % 3];
+            if ((y < a.y && y < b.y) || (y > a.y && y > b.y)) continue;
+            const int x0 = a.y == b.y ? a.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+            const int x1 = a.y == b.y ? b.x : x0;
+            left = x0 < left ? x0 : left;
+            left = x1 < left ? x1 : left;
+            right = x0 > right ? x0 : right;
+            right = x1 > right ? x1 : right;
+        }
+        if (left <= right) FillPixels({left, y, right + 1, y + 1}, colour);
+    }
+    for (int e = 0; e < 3; e++)
+        PixelLine(corners[e].x, corners[e].y, corners[(e + 1) % 3].x, corners[(e + 1) % 3].y, colour);
+}
+
+// The edge of box inside it, as a one-pixel pen frames a GDI rectangle.
+void FramePixels(const RECT& box, COLORREF colour) {
+    FillPixels({box.left, box.top, box.right, box.top + 1}, colour);
+    FillPixels({box.left, box.bottom - 1, box.right, box.bottom}, colour);
+    FillPixels({box.left, box.top, box.left + 1, box.bottom}, colour);
+    FillPixels({box.right - 1, box.top, box.right, box.bottom}, colour);
+}
+
 // What is selected into the drawing's DC, so that a call that would change nothing is not
 // made: under Wine every GDI call costs microseconds, and a full block has some 200 shapes.
 struct DrawingState {
-    COLORREF Background;
     COLORREF Text;
     COLORREF Brush;
     HPEN Pen;
@@ -109,6 +317,7 @@ void ReleasePens() {
 }
 
 void UsePen(HDC dc, COLORREF colour, int width, int style = PS_SOLID) {
+    Pixels.GdiDrew = true;  // a line follows
     HPEN pen = PenOf(colour, width > 0 ? width : 1, style);
     if (pen == State.Pen) return;
     SelectObject(dc, pen);
@@ -121,21 +330,13 @@ void UseBrush(HDC dc, COLORREF colour) {
     State.Brush = colour;
 }
 
-void FillBox(HDC dc, const RECT& box, COLORREF colour) {
-    if (colour != State.Background) {
-        SetBkColor(dc, colour);
-        State.Background = colour;
-    }
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
-}
-
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
 }
 
-// One line of text in box, clipped to it: left, centred or right, and centred upright.
-void Text(HDC dc, const char* text, const RECT& box, UINT align, COLORREF colour = TEXT) {
+void UseTextLook(HDC dc, COLORREF colour, UINT align) {
+    Pixels.GdiDrew = true;
     if (colour != State.Text) {
         SetTextColor(dc, colour);
         State.Text = colour;
@@ -144,9 +345,102 @@ void Text(HDC dc, const char* text, const RECT& box, UINT align, COLORREF colour
         SetTextAlign(dc, align | TA_TOP | TA_NOUPDATECP);
         State.Align = align;
     }
-    const int x = align == TA_RIGHT ? box.right : align == TA_CENTER ? (box.left + box.right) / 2 : box.left;
+}
+
+// Texts wait here to be drawn a colour at a time: one ExtTextOut places every glyph of a
+// colour, each at its own offset (ETO_PDY), where under Wine a call per text costs some 8 us.
+// A shape about to be drawn over a waiting text has the waiting ones drawn first, so the
+// picture keeps the layout's order.
+struct WaitingText {
+    RECT Box;
+    int X, Y;  // the first glyph's origin
+    COLORREF Colour;
+    int Length;
+    char Chars[24];
+};
+constexpr int MOST_WAITING = 64;
+constexpr int MOST_SENT_CHARS = 512;
+WaitingText Waiting[MOST_WAITING];
+int WaitingCount = 0;
+
+bool Meet(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void SendTexts(HDC dc) {
+    bool sent[MOST_WAITING] = {};
+    for (int first = 0; first < WaitingCount; first++) {
+        if (sent[first]) continue;
+        const COLORREF colour = Waiting[first].Colour;
+        char chars[MOST_SENT_CHARS];
+        INT offsets[2 * MOST_SENT_CHARS];
+        int count = 0, originX = 0, originY = 0;  // of the last glyph placed
+        for (int i = first; i < WaitingCount; i++) {
+            const WaitingText& t = Waiting[i];
+            if (sent[i] || t.Colour != colour || count + t.Length > MOST_SENT_CHARS) continue;
+            sent[i] = true;
+            int x = t.X;
+            for (int c = 0; c < t.Length; c++) {
+                if (count > 0) {
+                    // The vertical offset counts upward.
+                    offsets[2 * count - 2] = x - originX;
+                    offsets[2 * count - 1] = originY - t.Y;
+                }
+                originX = x;
+                originY = t.Y;
+                chars[count] = t.Chars[c];
+                offsets[2 * count] = offsets[2 * count + 1] = 0;
+                count++;
+                x += CharWidths[static_cast<unsigned char>(t.Chars[c])];
+            }
+        }
+        if (count == 0) continue;
+        UseTextLook(dc, colour, TA_LEFT);
+        ExtTextOutA(dc, Waiting[first].X, Waiting[first].Y, ETO_PDY, nullptr, chars, static_cast<UINT>(count),
+                    offsets);
+    }
+    WaitingCount = 0;
+}
+
+// The waiting texts drawn first if box lies over one of them.
+void SendTextsUnder(HDC dc, const RECT& box) {
+    for (int i = 0; i < WaitingCount; i++)
+        if (Meet(Waiting[i].Box, box)) {
+            SendTexts(dc);
+            return;
+        }
+}
+
+// One line of text in box, clipped to it: left, centred or right, and centred upright.
+void Text(HDC dc, const char* text, const RECT& box, UINT align, COLORREF colour = TEXT) {
     const int y = (box.top + box.bottom - TextFontCell) / 2;
-    ExtTextOutA(dc, x, y, ETO_CLIPPED, &box, text, static_cast<UINT>(lstrlenA(text)), nullptr);
+    const int length = lstrlenA(text);
+    int width = 0;
+    bool printable = length < static_cast<int>(sizeof Waiting[0].Chars);
+    for (int c = 0; c < length && printable; c++) {
+        const unsigned char ch = static_cast<unsigned char>(text[c]);
+        printable = ch >= 32 && ch < 127;
+        width += printable ? CharWidths[ch] : 0;
+    }
+    const int x = align == TA_RIGHT    ? box.right - width
+                  : align == TA_CENTER ? (box.left + box.right - width) / 2
+                                       : box.left;
+    // A text its box would clip, or in another colour over a waiting one, is drawn now.
+    bool now = !printable || x < box.left || x + width > box.right || WaitingCount == MOST_WAITING;
+    for (int i = 0; i < WaitingCount && !now; i++)
+        now = Waiting[i].Colour != colour && Meet(Waiting[i].Box, box);
+    if (!now) {
+        WaitingText& t = Waiting[WaitingCount++];
+        t = {box, x, y, colour, length, {}};
+        for (int c = 0; c < length; c++) t.Chars[c] = text[c];
+        return;
+    }
+    SendTexts(dc);
+    UseTextLook(dc, colour, align);
+    const int anchor = align == TA_RIGHT    ? box.right
+                       : align == TA_CENTER ? (box.left + box.right) / 2
+                                            : box.left;
+    ExtTextOutA(dc, anchor, y, ETO_CLIPPED, &box, text, static_cast<UINT>(length), nullptr);
 }
 
 // Cover darkens the band; a top shape above 0 rises in domes along its top, higher for a
@@ -158,11 +452,9 @@ void DrawCloud(HDC dc, const SideShape& s) {
     const int height = box.bottom - box.top;
     const int shape = s.TopShape > MAX_TOP_SHAPE ? 0 : s.TopShape;
     const int rise = shape > 0 && width > 8 && height > 6 ? (height / 4) * shape / MAX_TOP_SHAPE + 2 : 0;
-    UsePen(dc, CLOUD_EDGE, 1);
     const RECT body = {box.left, box.top + rise, box.right, box.bottom};
-    // The body filled and framed in one call.
-    UseBrush(dc, fill);
-    Rectangle(dc, body.left, body.top, body.right, body.bottom);
+    FillPixels(body, fill);
+    FramePixels(body, CLOUD_EDGE);
     if (rise > 0) {
         // The domes as one polygon over the band's top: a half circle of four chords each.
         constexpr int MOST_DOMES = 8, CHORDS = 4;
@@ -174,7 +466,13 @@ void DrawCloud(HDC dc, const SideShape& s) {
             for (int c = d == 0 ? 0 : 1; c <= CHORDS; c++)
                 points[count++] = {box.left + width * (d * CHORDS + c) / (domes * CHORDS),
                                    box.top + rise - rise * HEIGHT_PER_MILLE[c] / 1000};
-        Polygon(dc, points, count);
+        // Under each chord the band's fill, a column at a time down to the body's frame.
+        for (int i = 0; i + 1 < count; i++) {
+            const POINT a = points[i], b = points[i + 1];
+            for (int x = a.x; x < b.x; x++)
+                FillPixels({x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x), x + 1, body.top}, fill);
+            PixelLine(a.x, a.y, b.x, b.y, CLOUD_EDGE);
+        }
     }
     if (height >= SidePane.Layout.TextHeight && width >= Scaled(24)) {
         char label[8];
@@ -190,7 +488,7 @@ void DrawCloud(HDC dc, const SideShape& s) {
 // Rain as slanted lines the box's height, snow as upright ones, grey for a type the view does
 // not know; closer together for a heavier rate. Long solid lines of a one-pixel pen: under
 // Wine a line costs much more to start than to draw, and a dashed or wide pen far more.
-void DrawPrecipitation(HDC dc, const SideShape& s) {
+void DrawPrecipitation(const SideShape& s) {
     constexpr int MOST_STREAKS = 10;
     const bool snow = s.PrecipType == PRECIPITATION_SNOW;
     const bool known = s.PrecipType == PRECIPITATION_RAIN || snow;
@@ -201,8 +499,8 @@ void DrawPrecipitation(HDC dc, const SideShape& s) {
     if (spacing < 2) spacing = 2;
     const int slant = snow ? 0 : height / 3;
     if ((width + slant) / spacing + 1 > MOST_STREAKS) spacing = (width + slant) / (MOST_STREAKS - 1) + 1;
-    POINT points[2 * MOST_STREAKS];
-    DWORD counts[MOST_STREAKS];
+    const COLORREF colour = known ? (snow ? SNOW : RAIN) : RGB(128, 128, 128);
+    POINT ends[MOST_STREAKS][2];
     int streaks = 0;
     for (int x = s.Box.Left + spacing / 2 + slant; x < s.Box.Right + slant && streaks < MOST_STREAKS;
          x += spacing) {
@@ -213,39 +511,31 @@ void DrawPrecipitation(HDC dc, const SideShape& s) {
         const int endX = bottomX >= s.Box.Left ? bottomX : s.Box.Left;
         const int endY = s.Box.Bottom - 1 - (endX - bottomX) * 3;
         if (startY >= endY) continue;
-        points[2 * streaks] = {startX, startY};
-        points[2 * streaks + 1] = {endX, endY};
-        counts[streaks++] = 2;
+        ends[streaks][0] = {startX, startY};
+        ends[streaks++][1] = {endX, endY};
     }
-    if (streaks == 0) return;
-    UsePen(dc, known ? (snow ? SNOW : RAIN) : RGB(128, 128, 128), 1);
-    PolyPolyline(dc, points, counts, static_cast<DWORD>(streaks));
+    SteepLinesPixels(ends, streaks, colour);
 }
 
 // Icing and turbulence: a square of their colour, deeper for a higher level.
-void DrawMark(HDC dc, const SideShape& s, COLORREF colour) {
+void DrawMark(const SideShape& s, COLORREF colour) {
     const int level = s.Level > MAX_HAZARD_LEVEL ? MAX_HAZARD_LEVEL : s.Level;
-    FillBox(dc, AsRect(s.Box), Mix(RGB(255, 255, 255), colour, level + 1, MAX_HAZARD_LEVEL + 1));
+    FillPixels(AsRect(s.Box), Mix(RGB(255, 255, 255), colour, level + 1, MAX_HAZARD_LEVEL + 1));
 }
 
 // The shaft from the foot to the tip; pennants (50 kn), feathers (10 kn) and a half feather
 // (5 kn) from the tip on the shaft's left; a calm is a circle at the foot; the gust's figure
 // right of the foot.
 void DrawBarb(HDC dc, const SideShape& s) {
-    UsePen(dc, BARB, 1);
     const int fx = s.From.X, fy = s.From.Y, tx = s.To.X, ty = s.To.Y;
     if (s.WindSpeedKnots == 0 || (fx == tx && fy == ty)) {
+        UsePen(dc, BARB, 1);
         const int r = Scaled(4);
         UseBrush(dc, SKY);
         Ellipse(dc, fx - r, fy - r, fx + r + 1, fy + r + 1);
     } else {
-        constexpr int MOST_LINES = 12;
-        POINT points[2 * MOST_LINES];
-        DWORD counts[MOST_LINES];
-        int lines = 0;
-        points[0] = {fx, fy};
-        points[1] = {tx, ty};
-        counts[lines++] = 2;
+        constexpr int MOST_FEATHERS = 11;
+        PixelLine(fx, fy, tx, ty, BARB);
         const double dx = tx - fx, dy = ty - fy;
         const double length = std::sqrt(dx * dx + dy * dy);
         const double ux = dx / length, uy = dy / length;  // along the shaft, foot to tip
@@ -256,21 +546,18 @@ void DrawBarb(HDC dc, const SideShape& s) {
                          fy + static_cast<LONG>(uy * along + py * out)};
         };
         double along = length;
-        UseBrush(dc, BARB);
         for (int p = 0; p < s.Pennants; p++) {
             const POINT triangle[3] = {at(along, 0), at(along - step, feather), at(along - 2 * step, 0)};
-            Polygon(dc, triangle, 3);
+            TrianglePixels(triangle, BARB);
             along -= 2 * step + 1;
         }
         if (s.FullFeathers == 0 && s.Pennants == 0) along -= step;  // a lone half feather stands off the tip
-        for (int f = 0; f < s.FullFeathers + s.HalfFeathers && lines < MOST_LINES; f++) {
+        for (int f = 0; f < s.FullFeathers + s.HalfFeathers && f < MOST_FEATHERS; f++) {
             const double reach = f < s.FullFeathers ? feather : feather / 2;
-            points[2 * lines] = at(along, 0);
-            points[2 * lines + 1] = at(along + reach / 3, reach);
-            counts[lines++] = 2;
+            const POINT root = at(along, 0), end = at(along + reach / 3, reach);
+            PixelLine(root.x, root.y, end.x, end.y, BARB);
             along -= step;
         }
-        PolyPolyline(dc, points, counts, static_cast<DWORD>(lines));
     }
     if (s.WindGustKnots > 0) {
         char gust[16];
@@ -336,32 +623,30 @@ void DrawShape(HDC dc, const SideShape& s) {
     char text[64];
     switch (s.Kind) {
         case SHAPE_SCALE_TICK:
-            UsePen(dc, RGB(80, 80, 80), 1);
-            Line(dc, s.From.X, s.From.Y, s.To.X + 1, s.To.Y);
+            PixelLine(s.From.X, s.From.Y, s.To.X + 1, s.To.Y, RGB(80, 80, 80));
             break;
         case SHAPE_SCALE_LABEL:
             std::snprintf(text, sizeof text, "%d", static_cast<int>(s.AltitudeFeet));
             Text(dc, text, box, TA_RIGHT);
             break;
         case SHAPE_HAZE_BAND:
-            FillBox(dc, box, Mix(SKY, HAZE, s.HazeDensity, 255));
+            FillPixels(box, Mix(SKY, HAZE, s.HazeDensity, 255));
             break;
         case SHAPE_WIND_BAND:
-            FillBox(dc, box, WIND_BAND);
-            UsePen(dc, WIND_EDGE, 1);
-            Line(dc, box.left, box.top, box.right, box.top);
+            FillPixels(box, WIND_BAND);
+            PixelLine(box.left, box.top, box.right, box.top, WIND_EDGE);
             break;
         case SHAPE_CLOUD_BAND:
             DrawCloud(dc, s);
             break;
         case SHAPE_PRECIPITATION:
-            DrawPrecipitation(dc, s);
+            DrawPrecipitation(s);
             break;
         case SHAPE_ICING_MARK:
-            DrawMark(dc, s, ICING);
+            DrawMark(s, ICING);
             break;
         case SHAPE_TURBULENCE_MARK:
-            DrawMark(dc, s, TURBULENCE);
+            DrawMark(s, TURBULENCE);
             break;
         case SHAPE_FREEZING_LEVEL: {
             UsePen(dc, FREEZING, 1, PS_DASH);
@@ -390,6 +675,8 @@ void DrawShape(HDC dc, const SideShape& s) {
 void SelectTextFont(HDC dc) {
     const int height = SidePane.Layout.TextHeight > 0 ? SidePane.Layout.TextHeight : 13;
     if (TextFont == nullptr || TextFontHeight != height) {
+        // The canvas's DC keeps its font between drawings: never deleted while selected.
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         if (TextFont != nullptr) DeleteObject(TextFont);
         TextFont =
             CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -400,6 +687,8 @@ void SelectTextFont(HDC dc) {
             HGDIOBJ old = SelectObject(dc, TextFont);
             TEXTMETRICA metrics;
             if (GetTextMetricsA(dc, &metrics)) TextFontCell = metrics.tmHeight;
+            if (!GetCharWidth32A(dc, 32, 126, &CharWidths[32]))
+                for (int& w : CharWidths) w = 0x10000;  // so that every text is drawn alone
             SelectObject(dc, old);
         }
     }
@@ -412,34 +701,46 @@ constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
 void DrawPicture(HDC dc, int width, int height, bool focused, uint32_t kinds = ALL_KINDS) {
     const RECT all = {0, 0, width, height};
     if (PensDpi != SidePane.Size.Dpi) {
+        SelectObject(dc, GetStockObject(BLACK_PEN));  // none of them selected when deleted
         ReleasePens();
         PensDpi = SidePane.Size.Dpi;
     }
+    WaitingCount = 0;
     // Nothing is known selected: the first use of each sets it.
-    State = {CLR_INVALID, CLR_INVALID, CLR_INVALID, nullptr, 0xFFFFFFFF};
+    State = {CLR_INVALID, CLR_INVALID, nullptr, 0xFFFFFFFF};
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, GetStockObject(DC_BRUSH));
-    FillBox(dc, all, GetSysColor(COLOR_WINDOW));
     SelectTextFont(dc);
     const SideViewLayout& layout = SidePane.Layout;
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
     const bool weather = layout.Plot.Right > layout.Plot.Left;
     if (weather) {
-        FillBox(dc, AsRect(layout.Plot), SKY);
-        const RECT ground = {layout.Plot.Left, layout.Plot.Bottom, layout.Plot.Right,
-                             layout.Plot.Bottom + Scaled(2)};
-        FillBox(dc, ground, GROUND);
+        // Each pixel written once: the window's colour around the plot, the sky in it.
+        const RECT plot = AsRect(layout.Plot);
+        FillPixels({0, 0, width, plot.top}, window);
+        FillPixels({0, plot.top, plot.left, plot.bottom}, window);
+        FillPixels({plot.right, plot.top, width, plot.bottom}, window);
+        FillPixels({0, plot.bottom, width, height}, window);
+        FillPixels(plot, SKY);
+        FillPixels({plot.left, plot.bottom, plot.right, plot.bottom + Scaled(2)}, GROUND);
+    } else {
+        FillPixels(all, window);
     }
     bool profilesDrawn = false;
     for (int32_t i = 0; i < layout.Count; i++) {
         const SideShape& s = layout.Shapes[i];
         // The temperature lines lie over the bands and under the barbs and the caption.
         if (!profilesDrawn && (s.Kind == SHAPE_WIND_BARB || s.Kind == SHAPE_CAPTION)) {
+            SendTexts(dc);
             if (kinds & (1u << SHAPE_TEMPERATURE_POINT)) DrawProfile(dc, SHAPE_TEMPERATURE_POINT, DAY);
             if (kinds & (1u << SHAPE_DEW_POINT_POINT)) DrawProfile(dc, SHAPE_DEW_POINT_POINT, DEW);
             profilesDrawn = true;
         }
-        if (kinds & (1u << s.Kind)) DrawShape(dc, s);
+        if (!(kinds & (1u << s.Kind))) continue;
+        if (s.Kind != SHAPE_SCALE_LABEL && s.Kind != SHAPE_CAPTION) SendTextsUnder(dc, AsRect(s.Box));
+        DrawShape(dc, s);
     }
+    SendTexts(dc);
     SideRect key;
     if (focused && SideViewKeyBox(&key)) {
         RECT box = AsRect(key);
@@ -447,6 +748,7 @@ void DrawPicture(HDC dc, int width, int height, bool focused, uint32_t kinds = A
         SetTextColor(dc, TEXT);
         SetBkColor(dc, RGB(255, 255, 255));
         DrawFocusRect(dc, &box);
+        Pixels.GdiDrew = true;
     }
 }
 
@@ -484,14 +786,12 @@ void Paint(HWND window) {
     RECT client;
     GetClientRect(window, &client);
     const int width = client.right, height = client.bottom;
-    if (dc != nullptr && width > 0 && height > 0) {
+    if (dc != nullptr && width > 0 && height > 0 && MakeCanvas(dc, width, height)) {
         const bool focused = GetFocus() == window;
         const bool timed = PaintTimesWanted();
         LARGE_INTEGER start = {}, drawn = {}, shown = {};
         if (timed) QueryPerformanceCounter(&start);
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+        HDC memory = Pixels.Dc;
         DrawPicture(memory, width, height, focused);
         if (timed) QueryPerformanceCounter(&drawn);
         BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
@@ -532,9 +832,6 @@ void Paint(HWND window) {
                 }
             }
         }
-        SelectObject(memory, oldBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
     }
     EndPaint(window, &paint);
 }
@@ -615,6 +912,7 @@ LRESULT CALLBACK SideViewProc(HWND window, UINT message, WPARAM wparam, LPARAM l
             InvalidateRect(window, nullptr, FALSE);  // the focus mark
             return 0;
         case WM_DESTROY:
+            ReleaseCanvas();
             ReleasePens();
             if (TextFont != nullptr) DeleteObject(TextFont);
             TextFont = nullptr;
