@@ -343,6 +343,8 @@ scenario_follow() {
   follow_probe_start "$dir/probe-1.txt"
 
   # ---- the first cycle: about 100 stations around KJFK
+  local rss_start
+  rss_start=$(follow_rss)
   follow_expected "$jfk_lat" "$jfk_lon" >"$dir/expected.txt"
   follow_dump_all "$dir/before.txt" $(awk '{ print $2 }' "$dir/expected.txt")
   check "the stand-in gave the blocks of the stations around KJFK before ($(wc -l <"$dir/before.txt"))" \
@@ -375,12 +377,17 @@ scenario_follow() {
     "(NIMBREL_FOLLOW_TIMES; Wine counts thread CPU in 10 ms steps)"
 
   # ---- more cycles elsewhere: the resident memory after them
+  local rss_steps=""
   follow_cycle "Honolulu" 21.33 -157.92
+  rss_steps+=" $(follow_rss)"
   follow_cycle "San Juan" 18.43 -66.02
+  rss_steps+=" $(follow_rss)"
   follow_cycle "Madrid" 40.48 -3.57
+  rss_steps+=" $(follow_rss)"
   follow_cycle "Warsaw" 52.17 20.97
   local rss_more
   rss_more=$(follow_rss)
+  rss_steps+=" $rss_more"
 
   # ---- stations the simulator does not know: skipped and counted
   local written before_unknown reports_sent
@@ -441,6 +448,26 @@ scenario_follow() {
   follow_service_stop
   follow_desktop off
 
+  # ---- politeness, from the service's log: the program's calls, none of one URL within a minute
+  local polite
+  polite=$("$follow_python" - "$follow_service_log" <<'EOF'
+import datetime as dt, re, sys
+last, calls, again = {}, 0, []
+for line in open(sys.argv[1], encoding="utf-8"):
+    m = re.match(r'(\S+) request .* ua="Nimbrel/[^"]*" method=GET path="([^"]*)"', line)
+    if not m:
+        continue
+    when = dt.datetime.strptime(m.group(1), "%Y-%m-%dT%H:%M:%S.%fZ")
+    calls += 1
+    if m.group(2) in last and (when - last[m.group(2)]).total_seconds() < 60:
+        again.append(m.group(2))
+    last[m.group(2)] = when
+print(calls, len(again), " ".join(again))
+EOF
+)
+  check "the program's $(cut -d' ' -f1 <<<"$polite") calls asked no URL twice within a minute (again: $(cut -d' ' -f2- <<<"$polite"))" \
+    test "$(cut -d' ' -f2 <<<"$polite")" = 0
+
   # ---- the figures
   local probes=0 slow=0 longest=0 p s l f
   for f in "$dir/probe-1.txt" "$dir/probe-2.txt"; do
@@ -452,9 +479,12 @@ scenario_follow() {
   figure "following: the longest answer to a WM_NULL probe every 200 ms, drip and silent server included:" \
     "$longest ms ($probes probes, $slow not answered within 200 ms)"
   check "the window answered every probe within 200 ms ($slow of $probes did not)" test "$slow" -eq 0 -a "$probes" -gt 0
-  figure "following: resident memory $(mb "$rss_first") after the first cycle, $(mb "$rss_more") after four more," \
-    "$(mb "$rss_end") after the faults: growth $(((rss_more - rss_first)))" \
-    "kB over the four cycles, $(((rss_end - rss_first))) kB in all (target at most 1024 kB)"
+  local rss_second
+  read -r rss_second _ <<<"$rss_steps"
+  figure "following: resident memory $(mb "$rss_start") before following, $(mb "$rss_first") after the first cycle," \
+    "$(mb "$rss_second") after the second, $(mb "$rss_end") after fifteen more (kB after cycles 2 to 5:$rss_steps):" \
+    "growth $((rss_second - rss_first)) kB from the first cycle to the second, $((rss_end - rss_second)) kB over the" \
+    "fourteen after it (target at most 1024 kB)"
   echo "  screenshots: $root/build/e2e/follow-set.png, follow-unknown.png, follow-drip.png, follow-silent.png," \
     "follow-refused.png, follow-429.png, follow-429-bare.png"
 }
