@@ -447,6 +447,8 @@ scenario_follow() {
   stop_standin
   follow_service_stop
   follow_desktop off
+  # Following stays on in the settings: a later program would follow at start.
+  rm -f "$ini"
 
   # ---- politeness, from the service's log: the program's calls, none of one URL within a minute
   local polite
