@@ -412,7 +412,12 @@ void FormatFollowStatus(const FollowWeatherState& follow, int64_t now, char* out
         std::snprintf(out, outSize, "Real weather: fetching the reports around the aircraft");
         return;
     }
-    FollowStatusText(follow.LastCounts, counts, sizeof counts);
+    const FollowCounts& last = follow.LastCounts;
+    if (last.Set + last.UpToDate + last.Kept + last.NoReport + last.Unknown + last.TooOld == 0)
+        std::snprintf(counts, sizeof counts, "no reports within %d nm",
+                      static_cast<int>(follow.RadiusNm + 0.5));
+    else
+        FollowStatusText(last, counts, sizeof counts);
     FormatUtcHourMinute(follow.LastAt, clock, sizeof clock);
     Compose(out, outSize, "Real weather %s: %s", clock, counts);
     if (follow.Phase == FOLLOW_FETCHING)

@@ -28,7 +28,8 @@ constexpr double FOLLOW_RADIUS_DEFAULT_NM = 100.0;
 constexpr double FOLLOW_RADIUS_MIN_NM = 5.0;
 constexpr double FOLLOW_RADIUS_MAX_NM = 500.0;
 // Stations a tick writes at most: each costs two or three exchanges with the module, so a
-// tick stays well inside 20 ms of the window's time.
+// tick stays well inside 20 ms of the window's CPU (the module's answers add their own time,
+// some 10 ms a station under Wine, during which the window waits).
 constexpr int32_t FOLLOW_STATIONS_PER_TICK = 4;
 // While the aircraft's position is not known (the global weather is in force there), a
 // cycle is tried again after this long.

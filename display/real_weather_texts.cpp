@@ -130,6 +130,13 @@ void FetchProblemText(const HttpAnswer& answer, bool heldNoReport, const char* h
                       char* out, size_t outSize) {
     if (out == nullptr || outSize == 0) return;
     const bool sentence = form == PROBLEM_SENTENCE;
+    if (answer.Failure == HTTP_TOO_LARGE) {
+        // The host was reached: it sent more than is read.
+        std::snprintf(out, outSize,
+                      sentence ? "%s sent an answer over 2 MB: nothing was read." : "%s sent over 2 MB",
+                      host);
+        return;
+    }
     if (answer.Failure != HTTP_ANSWERED) {
         const char* why = answer.Message[0] != 0 ? answer.Message : "failed";
         std::snprintf(out, outSize, sentence ? "Could not reach %s: %s." : "cannot reach %s (%s)", host, why);

@@ -67,7 +67,7 @@ bool FailFromError(DWORD error, Step step, bool https, HttpAnswer* answer) {
         case ERROR_WINHTTP_NAME_NOT_RESOLVED:
             return Fail(answer, HTTP_NAME_NOT_FOUND, "host name not found");
         case ERROR_WINHTTP_CANNOT_CONNECT:
-            return Fail(answer, HTTP_CANNOT_CONNECT, "cannot connect (refused or unreachable)");
+            return Fail(answer, HTTP_CANNOT_CONNECT, "connection refused or host unreachable");
         case ERROR_WINHTTP_OPERATION_CANCELLED:
             return Fail(answer, HTTP_CANCELLED, "cancelled");
         case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:

@@ -126,6 +126,16 @@ TEST_F(FollowWeatherTest, ReportsTooOldToUseAreCountedNotWritten) {
               std::string("Real weather 10:50Z: 0 stations set, 2 reports too old, next at 11:00Z"));
 }
 
+TEST_F(FollowWeatherTest, AnAreaWithoutReportsSaysSo) {
+    StartFollowing();
+    FakeHttpReply none;
+    none.Status = 204;
+    Answer(none);
+    WriteCycle();
+    EXPECT_TRUE(Bodies.empty());
+    EXPECT_EQ(Follow.Status, std::string("Real weather 10:50Z: no reports within 100 nm, next at 11:00Z"));
+}
+
 TEST_F(FollowWeatherTest, AFullAnswerIsWrittenAFewStationsATickAndTheCostliestTickIsPrinted) {
     // A full answer: KSEA last, after REPORT_TABLE_CAPACITY - 1 stations the simulator does not know.
     std::string body;

@@ -89,6 +89,8 @@ TEST(RealWeatherTexts, AnswersJudgedAndExplained) {
         {HTTP_ANSWERED, 200, true, FETCH_SUCCESS,
          "h sent no reports (an error page or garbage): nothing was read.", "h sent no reports"},
         {HTTP_ANSWERED, 204, false, FETCH_SUCCESS, "h has no report for it.", "h has no reports"},
+        {HTTP_TOO_LARGE, 0, false, FETCH_FAILED, "h sent an answer over 2 MB: nothing was read.",
+         "h sent over 2 MB"},
         {HTTP_ANSWERED, 302, false, FETCH_FAILED, "h answered with an error (HTTP 302).",
          "h answered HTTP 302"},
     };
