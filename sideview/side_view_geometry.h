@@ -2,7 +2,8 @@
 // their altitudes beside the six lists. An altitude scale on the left, from the ground to a
 // little above the highest layer; haze bands, cloud bands with their precipitation, icing and
 // turbulence, temperature and dew point against altitude, the freezing level, and a column of
-// wind bands and barbs on the right; a caption with the QNH and the surface figures below.
+// wind bands and barbs on the right; a caption with the QNH and the surface figures below,
+// on a second line (or in short forms) where one line would cut a figure.
 //
 // Pure geometry: the block, the pane's size and its DPI go in, a fixed array of shapes comes
 // out, each with its pixel rectangle, the list and row it stands for, and the values a
@@ -96,6 +97,7 @@ struct SideShape {
     int16_t DewPointC;
     uint16_t Qnh;  // 1/16 millibar
     int16_t Drift;
+    bool ShortCaption;  // caption: its short form, for a pane too narrow for the full one
     bool operator==(const SideShape&) const = default;
 };
 
@@ -140,6 +142,16 @@ struct SideViewLayout {
 // whose time stamp is 0 gives the no-weather text alone. Every rectangle and point lies
 // inside the pane, whatever the block holds.
 void BuildSideView(const WeatherBlock& block, const SideViewPane& pane, SideViewLayout* layout);
+
+// The text of a caption figure: "Q1013.2", "25 ft", "0.5 sm", "15/8 C", "260/28G40"; its
+// short form drops the QNH's tenth and the gust. outSize 1 or more; the text is cut to it.
+constexpr size_t SIDE_CAPTION_TEXT_CAPACITY = 32;
+void SideViewCaptionText(const SideShape& caption, char* out, size_t outSize);
+
+// The width in pixels that text takes at most in the pane's font with textHeight pixels to
+// the em: the advances of the wider of the sans-serif faces it gets (Tahoma, or DejaVu Sans
+// standing in for it), each rounded, a pixel more for the text.
+int32_t SideViewTextWidth(const char* text, int32_t textHeight);
 
 // The list and row of the topmost shape at (x, y) that stands for a row. False when there
 // is none; list and row are then LIST_NONE and -1.

@@ -568,36 +568,6 @@ void DrawBarb(HDC dc, const SideShape& s) {
     }
 }
 
-void CaptionText(const SideShape& s, char* out, size_t size) {
-    switch (s.Caption) {
-        case CAPTION_QNH:
-            std::snprintf(out, size, "Q%.1f", s.Qnh / 16.0);
-            break;
-        case CAPTION_GROUND:
-            std::snprintf(out, size, "%d ft", static_cast<int>(s.AltitudeFeet));
-            break;
-        case CAPTION_SURFACE_VISIBILITY:
-            std::snprintf(out, size, "%.1f sm", s.RangeHundredthsMile / 100.0);
-            break;
-        case CAPTION_SURFACE_TEMPERATURE:
-            std::snprintf(out, size, "%d/%d C", static_cast<int>(s.TemperatureC),
-                          static_cast<int>(s.DewPointC));
-            break;
-        case CAPTION_SURFACE_WIND:
-            if (s.WindGustKnots > 0)
-                std::snprintf(out, size, "%03u/%uG%u", static_cast<unsigned>(s.WindDirectionDegrees),
-                              static_cast<unsigned>(s.WindSpeedKnots),
-                              static_cast<unsigned>(s.WindGustKnots));
-            else
-                std::snprintf(out, size, "%03u/%u", static_cast<unsigned>(s.WindDirectionDegrees),
-                              static_cast<unsigned>(s.WindSpeedKnots));
-            break;
-        default:
-            std::snprintf(out, size, "%s", "");
-            break;
-    }
-}
-
 // One polyline through the points of a kind, in the order the layout gives them.
 void DrawProfile(HDC dc, SideShapeKind kind, COLORREF colour) {
     POINT points[TEMPERATURE_CAPACITY];
@@ -663,7 +633,7 @@ void DrawShape(HDC dc, const SideShape& s) {
             DrawBarb(dc, s);
             break;
         case SHAPE_CAPTION:
-            CaptionText(s, text, sizeof text);
+            SideViewCaptionText(s, text, sizeof text);
             Text(dc, text, box, TA_LEFT);
             break;
         case SHAPE_NO_WEATHER:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/full_block.h"
@@ -816,6 +817,116 @@ TEST(SideViewGeometry, BlocksCalledTheSamePictureGiveTheSameShapes) {
     }
     EXPECT_GT(same, 100);  // the table exercised both answers
     EXPECT_GT(different, 100);
+}
+
+// A full block whose surface wind is gusty from 260: the widest caption the view shows.
+WeatherBlock GustyFullBlock() {
+    WeatherBlock block = FullWeatherBlock();
+    WindLayer surface = LoadWindLayer(WindAt(block, 0));
+    surface.Speed = 28;
+    surface.Gust = 12;
+    surface.Direction = 47332;  // 260 degrees
+    StoreWindLayer(WindAt(block, 0), surface);
+    return block;
+}
+
+std::string CaptionTextOf(const SideShape& shape) {
+    char text[SIDE_CAPTION_TEXT_CAPACITY];
+    SideViewCaptionText(shape, text, sizeof text);
+    return text;
+}
+
+TEST(SideViewGeometry, CaptionTextsInFullAndShortForm) {
+    const auto layout = Build(GustyFullBlock(), {600, 900, 96});
+    struct Case {
+        SideCaptionItem Item;
+        const char* Full;
+        const char* Short;
+    } cases[] = {
+        {CAPTION_QNH, "Q1013.2", "Q1013"},
+        {CAPTION_GROUND, "82 ft", "82 ft"},
+        {CAPTION_SURFACE_VISIBILITY, "5.0 sm", "5.0 sm"},
+        {CAPTION_SURFACE_TEMPERATURE, "15/8 C", "15/8 C"},
+        {CAPTION_SURFACE_WIND, "260/28G40", "260/28"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Full);
+        const SideShape* found = nullptr;
+        for (int32_t i = 0; i < layout->Count; ++i)
+            if (layout->Shapes[i].Kind == SHAPE_CAPTION && layout->Shapes[i].Caption == c.Item)
+                found = &layout->Shapes[i];
+        ASSERT_NE(found, nullptr);
+        SideShape shape = *found;
+        shape.ShortCaption = false;
+        EXPECT_EQ(CaptionTextOf(shape), c.Full);
+        shape.ShortCaption = true;
+        EXPECT_EQ(CaptionTextOf(shape), c.Short);
+    }
+    char cut[5];
+    SideShape wind = SideShape{};
+    wind.Caption = CAPTION_SURFACE_WIND;
+    wind.WindDirectionDegrees = 260;
+    wind.WindSpeedKnots = 28;
+    SideViewCaptionText(wind, cut, sizeof cut);
+    EXPECT_STREQ(cut, "260/");  // cut to the buffer, ended
+}
+
+// The caption's figures are never cut: each whole in its cell, the cells inside the pane,
+// apart, below the plot, on one line or two, the short forms or fewer figures only where
+// the full ones do not fit.
+TEST(SideViewGeometry, CaptionFiguresFitTheirCellsWhole) {
+    struct Case {
+        const char* Name;
+        SideViewPane Pane;
+        int32_t Figures, Lines;
+        bool Short;
+    } cases[] = {
+        {"the window's pane at 96 DPI", {296, 544, 96}, 5, 1, false},
+        {"the window's pane at 144 DPI", {446, 730, 144}, 5, 1, false},
+        {"roomy", {700, 900, 96}, 5, 1, false},
+        {"narrow: two lines", {180, 544, 96}, 5, 2, false},
+        {"narrower: the short forms", {140, 544, 96}, 5, 2, true},
+        {"too narrow for all: fewer figures", {60, 544, 96}, 2, 2, true},
+        {"too low for two lines: fewer figures", {180, 4 * 17 - 1, 96}, 3, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto layout = Build(GustyFullBlock(), c.Pane);
+        int32_t figures = 0, shortForms = 0, firstTop = -1, lines = 0;
+        for (int32_t i = 0; i < layout->Count; ++i) {
+            const SideShape& s = layout->Shapes[i];
+            if (s.Kind != SHAPE_CAPTION) continue;
+            ++figures;
+            shortForms += s.ShortCaption ? 1 : 0;
+            if (firstTop < 0 || s.Box.Top != firstTop) lines += s.Box.Top > firstTop ? 1 : 0;
+            firstTop = s.Box.Top > firstTop ? s.Box.Top : firstTop;
+            const std::string text = CaptionTextOf(s);
+            EXPECT_LE(SideViewTextWidth(text.c_str(), layout->TextHeight), s.Box.Right - s.Box.Left) << text;
+            EXPECT_GE(s.Box.Left, 0);
+            EXPECT_LE(s.Box.Right, c.Pane.Width);
+            EXPECT_LE(s.Box.Bottom, c.Pane.Height);
+            EXPECT_GE(s.Box.Top, layout->Plot.Bottom);
+            for (int32_t j = 0; j < i; ++j) {
+                const SideRect& o = layout->Shapes[j].Box;
+                if (layout->Shapes[j].Kind != SHAPE_CAPTION) continue;
+                EXPECT_FALSE(o.Left < s.Box.Right && s.Box.Left < o.Right && o.Top < s.Box.Bottom &&
+                             s.Box.Top < o.Bottom)
+                    << text << " over another figure";
+            }
+        }
+        EXPECT_EQ(figures, c.Figures);
+        EXPECT_EQ(lines, c.Lines);
+        EXPECT_EQ(shortForms > 0, c.Short);
+    }
+}
+
+TEST(SideViewGeometry, TextWidthsGrowWithTheTextAndItsHeight) {
+    EXPECT_EQ(SideViewTextWidth("", 13), 1);
+    EXPECT_LT(SideViewTextWidth("260/28", 13), SideViewTextWidth("260/28G40", 13));
+    EXPECT_LT(SideViewTextWidth("260/28G40", 13), SideViewTextWidth("260/28G40", 20));
+    // Not narrower than the text drawn: 13 pixel digits are 8 wide in the wider face.
+    EXPECT_GE(SideViewTextWidth("1013", 13), 4 * 8);
+    EXPECT_GE(SideViewTextWidth("\x01\xff", 13), 2 * 13);  // an unknown character as an em
 }
 
 }  // namespace
