@@ -74,9 +74,9 @@ int Scaled(int value) {
 }
 
 // The picture's pixels: a top-down 32-bit DIB section kept selected in a memory DC, made
-// anew only for another size. Fills, frames and streaks are written into it directly (under
-// Wine every GDI call costs microseconds, a row of pixels far less); GDI draws the texts and
-// the lines of the profiles, the freezing levels and the barbs.
+// anew only for another size. Fills, frames, streaks and barbs are written into it directly
+// (under Wine every GDI call costs microseconds, a row of pixels far less); GDI draws the
+// texts, the profiles, the dashed freezing levels and a calm's circle.
 struct Canvas {
     HDC Dc;
     HBITMAP Bitmap;
