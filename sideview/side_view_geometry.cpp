@@ -608,6 +608,7 @@ int32_t LowestRow(int32_t count, AltitudeAt altitudeAt) {
 struct CaptionPlan {
     int32_t Count;
     SideShape Items[SIDE_VIEW_CAPTION_ITEMS];  // values only; the box is placed later
+    int32_t Widths[SIDE_VIEW_CAPTION_ITEMS];   // of their texts
     int32_t Lines;                             // 0 when the pane has no room for a caption
     int32_t LineHeight;
 };
@@ -710,7 +711,7 @@ void PlanCaption(const Builder& b, const Picture& picture, CaptionPlan* plan) {
     if (most < 1) return;
     const int32_t gap = b.Scaled(CAPTION_GAP_96);
     SideRect cells[SIDE_VIEW_CAPTION_ITEMS];
-    int32_t widths[SIDE_VIEW_CAPTION_ITEMS];
+    int32_t* widths = plan->Widths;
     for (const bool shortForm : {false, true}) {
         for (int32_t i = 0; i < plan->Count; ++i) {
             plan->Items[i].ShortCaption = shortForm;
@@ -744,17 +745,11 @@ void PlanCaption(const Builder& b, const Picture& picture, CaptionPlan* plan) {
     }
 }
 
-void AddCaption(Builder& b, CaptionPlan& plan) {
+void AddCaption(Builder& b, const CaptionPlan& plan) {
     if (plan.Lines == 0) return;
     const int32_t gap = b.Scaled(CAPTION_GAP_96);
     SideRect cells[SIDE_VIEW_CAPTION_ITEMS];
-    int32_t widths[SIDE_VIEW_CAPTION_ITEMS];
-    for (int32_t i = 0; i < plan.Count; ++i) {
-        char text[SIDE_CAPTION_TEXT_CAPACITY];
-        SideViewCaptionText(plan.Items[i], text, sizeof text);
-        widths[i] = SideViewTextWidth(text, b.Layout->TextHeight);
-    }
-    FlowCaption(widths, plan.Count, b.Width, gap, plan.Lines, cells, plan.LineHeight, b.CaptionTop);
+    FlowCaption(plan.Widths, plan.Count, b.Width, gap, plan.Lines, cells, plan.LineHeight, b.CaptionTop);
     for (int32_t i = 0; i < plan.Count; ++i) {
         SideShape* caption = b.Add(SHAPE_CAPTION, plan.Items[i].List, plan.Items[i].Row);
         if (caption == nullptr) return;
