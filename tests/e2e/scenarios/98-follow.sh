@@ -271,7 +271,7 @@ follow_cycle() {
   follow_off
   follow_toggle
   drive wait-title-has "stations set" 90
-  check "$1: a cycle at the new place ends with its count in the title" has "stations set"
+  check "$1: a cycle at the new place ends with its count in the title" title_holds "stations set"
 }
 
 # follow_fault MODE LAT LON ICAO KEYWORD SECONDS: the service in MODE, the aircraft moved to
@@ -290,7 +290,7 @@ follow_fault() {
   fi
   follow_toggle
   drive wait-title-has "$keyword" "$seconds"
-  check "$mode: the title says why ($keyword)" has "$keyword"
+  check "$mode: the title says why ($keyword)" title_holds "$keyword"
   case $mode in
     drip | silent | 429 | refused) follow_shot "follow-$mode" ;;
   esac
@@ -301,8 +301,17 @@ follow_fault() {
   [ "$mode" = refused ] || follow_mode ok
 }
 
+# title_holds TEXT: the last wait-title-has ended with TEXT in the title (not with a title
+# that lacks it, whose line names TEXT too).
+title_holds() { grep -E '^title \[.*\] after [0-9]+ ms$' <<<"$out" | grep -F -- "$1" >/dev/null; }
+
 # RSS of the program's Unix process, in kB.
 follow_rss() { awk '/^VmRSS/ { print $2 }' "/proc/$(program_unix_pid "$program")/status" 2>/dev/null; }
+# The same, split: anonymous memory (heaps, data) and mapped files (code).
+follow_rss_parts() {
+  awk '/^RssAnon/ { a = $2 } /^RssFile/ { f = $2 } END { print "anon " a " kB, files " f " kB" }' \
+    "/proc/$(program_unix_pid "$program")/status" 2>/dev/null
+}
 
 # follow_start_program DIR: the program, timing its follow ticks into DIR/times.txt; until
 # its title shows the aircraft's weather (a status may follow it).
@@ -351,7 +360,7 @@ scenario_follow() {
     test "$(wc -l <"$dir/before.txt")" -ge 100
   follow_toggle
   drive wait-title-has "stations set" 120
-  check "Alt+E, F turns following on: the title says how many stations were set" has "stations set"
+  check "Alt+E, F turns following on: the title says how many stations were set" title_holds "stations set"
   local first_title=$out
   follow_shot follow-set
   check "the choice is kept in the settings" grep -q '^FollowRealWeather=1' <(tr -d '\r' <"$ini")
@@ -360,6 +369,8 @@ scenario_follow() {
   check "the program's User-Agent names it" grep -q 'ua="Nimbrel/' "$follow_service_log"
   local rss_first ticks_first
   rss_first=$(follow_rss)
+  local parts_first
+  parts_first=$(follow_rss_parts)
   ticks_first=$(tr -d '\r' <"$dir/times.txt" 2>/dev/null | grep -c '^stations=')
   local cpu_max cpu_sum wall_max
   read -r cpu_max cpu_sum wall_max < <(tr -d '\r' <"$dir/times.txt" 2>/dev/null | awk '/^stations=/ {
@@ -380,6 +391,8 @@ scenario_follow() {
   local rss_steps=""
   follow_cycle "Honolulu" 21.33 -157.92
   rss_steps+=" $(follow_rss)"
+  local parts_second
+  parts_second=$(follow_rss_parts)
   follow_cycle "San Juan" 18.43 -66.02
   rss_steps+=" $(follow_rss)"
   follow_cycle "Madrid" 40.48 -3.57
@@ -398,18 +411,18 @@ scenario_follow() {
   follow_toggle
   drive wait-title-has "unknown" 60
   reports_sent=$(grep ' request mode=unknown-stations ' "$follow_service_log" | tail -n 1 | sed -n 's/.* reports=\([0-9]*\) .*/\1/p')
-  check "unknown stations: the title counts them ($reports_sent sent)" has " ${reports_sent:-x} unknown"
+  check "unknown stations: the title counts them ($reports_sent sent)" title_holds " ${reports_sent:-x} unknown"
   check "unknown stations: none written" test "$(written_count)" -eq "$written"
   follow_shot follow-unknown
   follow_mode ok
 
   # ---- faults of the service, each at a place of its own (a URL of its own)
-  follow_fault 204 60.2 11.1 ENGM "0 stations set" 30
+  follow_fault 204 60.2 11.1 ENGM "no reports within" 30
   follow_fault 400 59.63 17.93 ESSA "HTTP 400" 30
   follow_fault 500 60.32 24.97 EFHK "HTTP 500" 30
   follow_fault html 41.78 12.22 LIRF "sent no reports" 30
   follow_fault garbage 47.42 19.27 LHBP "sent no reports" 30
-  follow_fault huge 48.12 16.57 LOWW "larger than 2 MB" 30
+  follow_fault huge 48.12 16.57 LOWW "sent over 2 MB" 30
   follow_fault drip 50.1 14.27 LKPR "timed out" 40
   follow_fault silent -26.12 28.22 FAOR "timed out" 40
   # A source pointing at a port where nobody listens.
@@ -435,7 +448,7 @@ scenario_follow() {
   follow_probe_start "$dir/probe-2.txt"
   drive wait-title-has "too many requests" 30
   sleep 3
-  check "429-bare: following on from the settings, the title says why (too many requests)" has "too many requests"
+  check "429-bare: following on from the settings, the title says why (too many requests)" title_holds "too many requests"
   follow_shot follow-429-bare
   sleep 1
   check "429-bare: nothing written" test "$(written_count)" -eq "$written"
@@ -486,7 +499,7 @@ EOF
   figure "following: resident memory $(mb "$rss_start") before following, $(mb "$rss_first") after the first cycle," \
     "$(mb "$rss_second") after the second, $(mb "$rss_end") after fifteen more (kB after cycles 2 to 5:$rss_steps):" \
     "growth $((rss_second - rss_first)) kB from the first cycle to the second, $((rss_end - rss_second)) kB over the" \
-    "fourteen after it (target at most 1024 kB)"
+    "fourteen after it (target at most 1024 kB); after the first cycle $parts_first, after the second $parts_second"
   echo "  screenshots: $root/build/e2e/follow-set.png, follow-unknown.png, follow-drip.png, follow-silent.png," \
     "follow-refused.png, follow-429.png, follow-429-bare.png"
 }
