@@ -498,7 +498,7 @@ EOF
   read -r rss_second _ <<<"$rss_steps"
   # Measured apart: the one-off growth from the first cycle to the second is a region the size
   # of the main window's pixels (its surface in the virtual desktop), in heap memory; without
-  # the virtual desktop five cycles grew nothing.
+  # the virtual desktop, four cycles after the first grew nothing.
   figure "following: resident memory $(mb "$rss_start") before following, $(mb "$rss_first") after the first cycle," \
     "$(mb "$rss_second") after the second, $(mb "$rss_end") after fifteen more (kB after cycles 2 to 5:$rss_steps):" \
     "growth $((rss_second - rss_first)) kB from the first cycle to the second, $((rss_end - rss_second)) kB over the" \
