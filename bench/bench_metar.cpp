@@ -5,21 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/metar_corpus/corpus.h"
+#include "bench/corpus_rows.h"
 
 namespace {
 
-const std::vector<CorpusRow>& Corpus() {
-    static const std::vector<CorpusRow> rows = [] {
-        std::vector<CorpusRow> loaded;
-        LoadCorpus(CorpusDefaultPath(), &loaded);
-        return loaded;
-    }();
-    return rows;
-}
-
 void BM_MetarDecodeCorpusPerReport(benchmark::State& state) {
-    const std::vector<CorpusRow>& rows = Corpus();
+    const std::vector<CorpusRow>& rows = BenchCorpus();
     if (rows.empty()) {
         state.SkipWithError("corpus not found");
         return;

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/corpus_rows.h"
 #include "realweather/report_answer.h"
 #include "tests/support/real_weather_program.h"
-#include "tools/metar_corpus/corpus.h"
 
 namespace {
 
@@ -31,19 +31,10 @@ constexpr double AIRCRAFT_LONGITUDE = -93.23;
 constexpr WindowHandle BENCH_MAIN_WINDOW = 100;
 constexpr WindowHandle BENCH_SIMULATOR = 0x5150;
 
-const std::vector<CorpusRow>& Corpus() {
-    static const std::vector<CorpusRow> rows = [] {
-        std::vector<CorpusRow> loaded;
-        LoadCorpus(CorpusDefaultPath(), &loaded);
-        return loaded;
-    }();
-    return rows;
-}
-
 // The first report of a station in the corpus that decodes with a station and a time.
 bool FirstReportOf(const std::string& station, std::string* raw) {
     MetarReport report;
-    for (const CorpusRow& row : Corpus()) {
+    for (const CorpusRow& row : BenchCorpus()) {
         if (row.Station != station) continue;
         if (MetarDecode(row.Raw.data(), row.Raw.size(), &report) == 1 && report.Station[0] != 0 &&
             report.HasTime) {
@@ -59,7 +50,7 @@ std::string DistinctReportsBody(int32_t count) {
     std::vector<std::string> stations;
     std::string body;
     MetarReport report;
-    for (const CorpusRow& row : Corpus()) {
+    for (const CorpusRow& row : BenchCorpus()) {
         if (static_cast<int32_t>(stations.size()) == count) break;
         if (std::find(stations.begin(), stations.end(), row.Station) != stations.end()) continue;
         if (MetarDecode(row.Raw.data(), row.Raw.size(), &report) != 1 || report.Station[0] == 0 ||

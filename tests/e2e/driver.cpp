@@ -252,13 +252,18 @@ bool TitleIs(const char* expected, char* title) {
     return main != nullptr && GetWindowTextA(main, title, TEXT_MAX) >= 0 && std::strcmp(title, expected) == 0;
 }
 
-int WaitTitle(int, char* argv[]) {
-    DWORD start = GetTickCount();
-    DWORD deadline = DeadlineAfterSeconds(argv[1]);
+// Waits until the title is text (whole) or holds it; prints the title either way.
+int WaitForTitle(const char* text, const char* seconds, bool whole) {
+    const DWORD start = GetTickCount();
+    const DWORD deadline = DeadlineAfterSeconds(seconds);
     char title[TEXT_MAX] = {};
-    while (!TitleIs(argv[0], title)) {
+    for (;;) {
+        title[0] = 0;
+        HWND main = MainWindow();
+        if (main != nullptr) GetWindowTextA(main, title, TEXT_MAX);
+        if (whole ? std::strcmp(title, text) == 0 : std::strstr(title, text) != nullptr) break;
         if (MsLeft(deadline) == 0) {
-            std::printf("title [%s], not [%s]\n", title, argv[0]);
+            std::printf(whole ? "title [%s], not [%s]\n" : "title [%s], without [%s]\n", title, text);
             return 1;
         }
         Sleep(POLL_MS);
@@ -267,26 +272,11 @@ int WaitTitle(int, char* argv[]) {
     return 0;
 }
 
+int WaitTitle(int, char* argv[]) { return WaitForTitle(argv[0], argv[1], true); }
+
 // wait-title-has TEXT SECONDS: a part of the title is enough where the rest changes (a
 // status with the time of day).
-int WaitTitleHas(int, char* argv[]) {
-    const DWORD start = GetTickCount();
-    const DWORD deadline = DeadlineAfterSeconds(argv[1]);
-    char title[TEXT_MAX] = {};
-    for (;;) {
-        title[0] = 0;
-        HWND main = MainWindow();
-        if (main != nullptr) GetWindowTextA(main, title, TEXT_MAX);
-        if (std::strstr(title, argv[0]) != nullptr) break;
-        if (MsLeft(deadline) == 0) {
-            std::printf("title [%s], without [%s]\n", title, argv[0]);
-            return 1;
-        }
-        Sleep(POLL_MS);
-    }
-    std::printf("title [%s] after %lu ms\n", title, static_cast<unsigned long>(GetTickCount() - start));
-    return 0;
-}
+int WaitTitleHas(int, char* argv[]) { return WaitForTitle(argv[0], argv[1], false); }
 
 // Polls tightly: the time between the simulator's window and the title is a figure.
 int ConnectTime(int, char* argv[]) {
