@@ -82,9 +82,14 @@
 //   side-view FILE                         the side view pane's place on the screen and the
 //                                          shapes the side view's geometry gives for the
 //                                          weather file FILE (a Windows path) in a pane of its
-//                                          size at the screen's DPI, in screen pixels
+//                                          size at the screen's DPI, in screen pixels, and
+//                                          a point of the plot's sky with no layer near it
 //   side-click X Y [double]                clicks (or double-clicks) the side view pane at the
 //                                          screen point X Y
+//   hover X Y                              moves the mouse onto the screen point X Y as a
+//                                          user does (SendInput), the main window in front
+//   tooltip SECONDS                        until a tooltip of the program shows a text: the
+//                                          text, a line at a time ("tooltip none" if none)
 //   row-visible HEADER ROW                 whether the row lies wholly inside the list's client
 //                                          area (above its scroll bar)
 // List texts travel through buffers placed in the program's own memory, since list
@@ -1503,6 +1508,27 @@ int SideView(int, char* argv[]) {
                     origin.y + shape.Box.Bottom, origin.x + shape.From.X, origin.y + shape.From.Y,
                     origin.x + shape.To.X, origin.y + shape.To.Y);
     }
+    // Sky: down the plot's middle, the middle of the first run of points with no layer
+    // within SKY_MARGIN pixels around them, where the mouse finds nothing to tell of.
+    constexpr int32_t SKY_MARGIN = 4;
+    const int32_t middle = (plot.Left + plot.Right) / 2;
+    int32_t runTop = -1, runBottom = -1;
+    for (int32_t y = plot.Top + SKY_MARGIN; y < plot.Bottom - SKY_MARGIN; y++) {
+        bool empty = true;
+        for (int32_t dy = -SKY_MARGIN; dy <= SKY_MARGIN && empty; dy++)
+            for (int32_t dx = -SKY_MARGIN; dx <= SKY_MARGIN && empty; dx++) {
+                ListKind list = LIST_NONE;
+                int32_t row = -1;
+                empty = !SideViewHitTest(SideLayout, middle + dx, y + dy, &list, &row);
+            }
+        if (empty) {
+            if (runTop < 0) runTop = y;
+            runBottom = y;
+        } else if (runTop >= 0) {
+            break;
+        }
+    }
+    if (runTop >= 0) std::printf("sky %ld %ld\n", origin.x + middle, origin.y + (runTop + runBottom) / 2);
     return 0;
 }
 
@@ -1525,6 +1551,106 @@ int SideClick(int words, char* argv[]) {
     // Answered once the posted clicks are handled.
     SendMessageA(pane, WM_NULL, 0, 0);
     std::printf("%s %ld %ld\n", twice ? "double-clicked" : "clicked", point.x, point.y);
+    return 0;
+}
+
+// hover X Y: the real mouse moved onto the screen point X Y through SendInput, as a user's
+// hand moves it (a posted WM_MOUSEMOVE would leave the cursor elsewhere, and the tooltip
+// goes by where the cursor is), the main window in front. Two moves, the last onto the
+// point, so the pane hears of the mouse there even when the cursor already stood on it.
+int Hover(int, char* argv[]) {
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
+    const bool inFront = FocusForKeys(main, nullptr);
+    const int x = std::atoi(argv[0]), y = std::atoi(argv[1]);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        std::printf("hover: %d %d is off the %dx%d screen\n", x, y, width, height);
+        return 2;
+    }
+    const int steps[2][2] = {{x > 0 ? x - 1 : x + 1, y}, {x, y}};
+    UINT sent = 0;
+    for (const auto& step : steps) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        // Absolute moves run 0 to 65535 over the screen: the ceiling lands on the pixel itself.
+        input.mi.dx = static_cast<LONG>((static_cast<long long>(step[0]) * 65536 + width - 1) / width);
+        input.mi.dy = static_cast<LONG>((static_cast<long long>(step[1]) * 65536 + height - 1) / height);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        sent += SendInput(1, &input, sizeof input);
+        Sleep(50);
+    }
+    POINT cursor = {};
+    const DWORD deadline = GetTickCount() + 2000;
+    while (GetCursorPos(&cursor) && (cursor.x != x || cursor.y != y) && MsLeft(deadline) > 0) Sleep(POLL_MS);
+    HWND under = WindowFromPoint(cursor);
+    const bool onPane = under != nullptr && under == SideViewPane();
+    std::printf(
+        "hover %d %d: %u of 2 moves, main window in front %s, cursor at %ld %ld, over the side view %s\n", x,
+        y, sent, inFront ? "yes" : "no", cursor.x, cursor.y, onPane ? "yes" : "no");
+    return sent == 2 && cursor.x == x && cursor.y == y ? 0 : 1;
+}
+
+struct TipSearch {
+    DWORD Process;
+    HWND Found;
+    char Text[2048];
+};
+
+// The first visible tooltip window of the program that has a text.
+BOOL CALLBACK FindShownTip(HWND window, LPARAM data) {
+    TipSearch* search = reinterpret_cast<TipSearch*>(data);
+    char name[64] = {};
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != search->Process || !IsWindowVisible(window)) return TRUE;
+    if (GetClassNameA(window, name, sizeof name) == 0 || lstrcmpiA(name, TOOLTIPS_CLASSA) != 0) return TRUE;
+    // The tip's text is the control's own: GetWindowText would read an empty caption.
+    DWORD_PTR length = 0;
+    search->Text[0] = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof search->Text, reinterpret_cast<LPARAM>(search->Text),
+                             SMTO_ABORTIFHUNG, 1000, &length) ||
+        length == 0)
+        return TRUE;
+    search->Text[sizeof search->Text - 1] = 0;
+    search->Found = window;
+    return FALSE;
+}
+
+// tooltip SECONDS: until one of the program's tooltips shows a text (up to SECONDS): the
+// wait, then the text a line at a time; "tooltip none" when none did.
+int Tooltip(int, char* argv[]) {
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
+    static TipSearch search;
+    search = {};
+    GetWindowThreadProcessId(main, &search.Process);
+    const DWORD start = GetTickCount();
+    const DWORD deadline = DeadlineAfterSeconds(argv[0]);
+    for (;;) {
+        search.Found = nullptr;
+        EnumWindows(FindShownTip, reinterpret_cast<LPARAM>(&search));
+        if (search.Found != nullptr) break;
+        if (MsLeft(deadline) == 0) {
+            std::printf("tooltip none in %lu ms\n", static_cast<unsigned long>(GetTickCount() - start));
+            return 0;
+        }
+        Sleep(POLL_MS);
+    }
+    RECT place;
+    GetWindowRect(search.Found, &place);
+    std::printf("tooltip after %lu ms at %ld,%ld size %ldx%ld\n",
+                static_cast<unsigned long>(GetTickCount() - start), place.left, place.top,
+                place.right - place.left, place.bottom - place.top);
+    for (char* line = search.Text; *line != 0;) {
+        char* end = line;
+        while (*end != 0 && *end != '\r' && *end != '\n') end++;
+        const char next = *end;
+        *end = 0;
+        std::printf("tip [%s]\n", line);
+        line = end + (next == 0 ? 0 : 1);
+        if (next == '\r' && *line == '\n') line++;
+    }
     return 0;
 }
 
@@ -1603,6 +1729,8 @@ const CommandEntry COMMANDS[] = {
     {"drop", 1, 1, Drop},
     {"side-view", 1, 1, SideView},
     {"side-click", 2, 3, SideClick},
+    {"hover", 2, 2, Hover},
+    {"tooltip", 1, 1, Tooltip},
     {"row-visible", 2, 2, RowVisible},
 };
 

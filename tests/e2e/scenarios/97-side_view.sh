@@ -4,7 +4,8 @@
 # build/e2e; pixels where a cloud band, a rain streak and a wind barb must be and where they
 # must not be, placed by the side view's geometry for the block the window saved and the
 # pane's size; a click on a cloud band selects its row in the Cloud list, a double-click
-# opens its edit dialog; the Station list's row lies above its scroll bar; the View menu's
+# opens its edit dialog; the real mouse resting on that band shows a tooltip with its row's
+# texts, and on the sky none; the Station list's row lies above its scroll bar; the View menu's
 # item hides the pane and gives the lists the whole width. Wine's DPI is set back to 96.
 
 # The weather file: three clouds (rain with icing and turbulence, snow, a dry one), four
@@ -139,6 +140,41 @@ side_pixels() {
   done
 }
 
+# The Cloud list's headers after its row number, as the tooltip names the cells.
+side_cloud_headers=(From To Dev Cover Type Turb Ice Precip PrRate PrBase TopShape)
+
+# side_tooltip DPI X Y: the real mouse rests on the second cloud band at the screen point
+# X Y: after the usual pause a tooltip shows row 1 of the Cloud list, its list and row, then
+# each cell under its header, as the list shows them; moved on to the sky, no layer's
+# tooltip is shown.
+side_tooltip() {
+  local dpi=$1 row expected tip c cell sky_x sky_y
+  local -a cells
+  drive rows Cloud
+  row=$(sed -n 's/^row 1 \[\(.*\)\]$/\1/p' <<<"$out")
+  IFS='|' read -r -a cells <<<"$row"
+  expected="Cloud 1"
+  for c in "${!side_cloud_headers[@]}"; do
+    cell=${cells[$((c + 1))]:-}
+    cell=${cell#"${cell%%[! ]*}"}
+    [ -n "$cell" ] && expected+=$'\n'"${side_cloud_headers[$c]}: $cell"
+  done
+  drive hover "$2" "$3" + tooltip 5
+  check "$dpi DPI: the mouse moved onto the second cloud band" has '^hover .* over the side view yes$'
+  tip=$(sed -n 's/^tip \[\(.*\)\]$/\1/p' <<<"$out")
+  check "$dpi DPI: a tooltip shows the band's row of the Cloud list (${#cells[@]} cells: $row)" \
+    test -n "$row" -a "$tip" = "$expected"
+  read -r _ sky_x sky_y <<<"$(grep '^sky ' <<<"$side_out")"
+  if [ -z "$sky_y" ]; then
+    check "$dpi DPI: the geometry leaves some sky in the plot" false
+    return
+  fi
+  # The tip the pane takes down is gone before the sky's pause is over.
+  drive hover "$sky_x" "$sky_y" + sleep 300 + tooltip 2
+  check "$dpi DPI: the mouse moved onto the sky at $sky_x,$sky_y" has '^hover .* over the side view yes$'
+  check "... where no tooltip shows a layer" has '^tooltip none '
+}
+
 side_view_pass() {
   local dpi=$1 dir=$2 windir a line x y left top right bottom
   a=$(appdata)
@@ -183,6 +219,7 @@ side_view_pass() {
   drive side-click "$x" "$y" double + dialog "Edit Cloud Layer" 20 1034 cancel
   check "$dpi DPI: a double-click on it opens its layer in the Cloud dialog (its base 3500 m)" \
     has '^field 1034 \[1148[0-9]\]'
+  side_tooltip "$dpi" "$x" "$y"
 
   # The full block: the program times a drawing of its picture (the most shapes yet).
   drive command 40101 + file-dialog "Open Weather" 20 "$windir\\full.nwx" \
