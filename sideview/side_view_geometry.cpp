@@ -26,7 +26,6 @@ constexpr int32_t LINE_REACH_96 = 2;
 constexpr int32_t WIND_COLUMN_96 = 72;
 constexpr int32_t BARB_LENGTH_96 = 26;
 constexpr int32_t FEATHER_LENGTH_96 = 8;
-constexpr int32_t GUST_TEXT_WIDTH_96 = 30;
 constexpr int32_t CAPTION_GAP_96 = 8;  // after each caption figure
 constexpr int32_t CAPTION_MOST_LINES = 2;
 
@@ -412,11 +411,24 @@ void AddWindBands(Builder& b, const Picture& picture) {
     }
 }
 
+// Where a barb's gust figure goes, width wide and text high, on the foot's row: right of the
+// foot where the pane has room; else moved in from the pane's edge while it still starts
+// right of the foot; else left of the barb (shaft and feathers) where the plot has room;
+// else against the pane's edge. Empty when the figure is wider than the pane: a cut figure
+// would show a wrong number.
+SideRect GustBoxOf(const Builder& b, int64_t footX, int64_t footY, int64_t barbLeft, int32_t width) {
+    const int32_t text = b.Layout->TextHeight;
+    if (width > b.Width || text > b.Height) return SideRect{};
+    const int64_t top = Clamp(footY - text / 2, 0, b.Height - text);
+    const int64_t atEdge = static_cast<int64_t>(b.Width) - width;
+    int64_t left = footX + b.Scaled(FEATHER_LENGTH_96);
+    if (left > atEdge) left = atEdge > footX || barbLeft - width < b.Plot.Left ? atEdge : barbLeft - width;
+    return b.InsidePane(left, top, left + width, top + text);
+}
+
 void AddWindBarbs(Builder& b, const Picture& picture) {
     const int32_t length = b.Scaled(BARB_LENGTH_96);
     const int32_t feathers = b.Scaled(FEATHER_LENGTH_96);
-    const int32_t gustWidth = b.Scaled(GUST_TEXT_WIDTH_96);
-    const int32_t text = b.Layout->TextHeight;
     const int64_t footX = b.WeatherRight + (b.Plot.Right - b.WeatherRight) / 2;
     for (int32_t k = 0; k < picture.WindCount; ++k) {
         const PictureWind& wind = picture.Winds[k];
@@ -430,17 +442,26 @@ void AddWindBarbs(Builder& b, const Picture& picture) {
         const int64_t tipY = footY - std::lround(length * std::cos(angle));
         barb->From = b.PointInPane(footX, footY);
         barb->To = b.PointInPane(tipX, tipY);
-        // What the pointer finds: the shaft with its feathers, and the gust's figure right of the foot.
-        const int64_t left = (footX < tipX ? footX : tipX) - feathers;
-        const int64_t right = (footX > tipX ? footX : tipX) + feathers;
-        const int64_t top = (footY < tipY ? footY : tipY) - feathers;
-        const int64_t bottom = (footY > tipY ? footY : tipY) + feathers + 1;
-        const int64_t gustRight = footX + feathers + gustWidth;
-        const int64_t gustTop = static_cast<int64_t>(footY) - text / 2, gustBottom = gustTop + text;
-        barb->Box = b.InsidePane(left, top < gustTop ? top : gustTop, right > gustRight ? right : gustRight,
-                                 bottom > gustBottom ? bottom : gustBottom);
         SetAltitudes(barb, feet, feet);
         SetWindValues(barb, wind);
+        // What the pointer finds: the shaft with its feathers, and the gust's figure.
+        int64_t left = (footX < tipX ? footX : tipX) - feathers;
+        int64_t right = (footX > tipX ? footX : tipX) + feathers;
+        int64_t top = (footY < tipY ? footY : tipY) - feathers;
+        int64_t bottom = (footY > tipY ? footY : tipY) + feathers + 1;
+        if (barb->WindGustKnots > 0) {
+            char gust[SIDE_CAPTION_TEXT_CAPACITY];
+            SideViewGustText(*barb, gust, sizeof gust);
+            barb->GustBox = GustBoxOf(b, footX, footY, left, SideViewTextWidth(gust, b.Layout->TextHeight));
+            const SideRect& g = barb->GustBox;
+            if (g.Right > g.Left) {
+                left = left < g.Left ? left : g.Left;
+                right = right > g.Right ? right : g.Right;
+                top = top < g.Top ? top : g.Top;
+                bottom = bottom > g.Bottom ? bottom : g.Bottom;
+            }
+        }
+        barb->Box = b.InsidePane(left, top, right, bottom);
         const int32_t speed = wind.Speed > LARGEST_BARB_SPEED ? LARGEST_BARB_SPEED : wind.Speed;
         const int32_t fives = (speed + 2) / 5;  // to the nearest 5 kn
         barb->Pennants = static_cast<uint8_t>(fives / 10);
@@ -871,6 +892,13 @@ void SideViewCaptionText(const SideShape& caption, char* out, size_t outSize) {
             std::snprintf(out, outSize, "%s", "");
             break;
     }
+}
+
+void SideViewGustText(const SideShape& barb, char* out, size_t outSize) {
+    if (barb.WindGustKnots > 0)
+        std::snprintf(out, outSize, "G%u", static_cast<unsigned>(barb.WindGustKnots));
+    else
+        std::snprintf(out, outSize, "%s", "");
 }
 
 int32_t SideViewTextWidth(const char* text, int32_t textHeight) {

@@ -29,7 +29,7 @@ enum SideShapeKind : uint8_t {
     SHAPE_FREEZING_LEVEL,     // a line where the day temperature crosses 0 C
     SHAPE_TEMPERATURE_POINT,  // one point of the day temperature polyline
     SHAPE_DEW_POINT_POINT,    // one point of the dew point polyline
-    SHAPE_WIND_BARB,          // foot at From (the layer's top), shaft to To, the gust's figure right of From
+    SHAPE_WIND_BARB,          // foot at From (the layer's top), shaft to To, the gust's figure in GustBox
     SHAPE_CAPTION,            // one figure of the caption, which one in Caption
     SHAPE_NO_WEATHER,         // the block holds no weather: a text across the pane
 };
@@ -98,6 +98,11 @@ struct SideShape {
     uint16_t Qnh;  // 1/16 millibar
     int16_t Drift;
     bool ShortCaption;  // caption: its short form, for a pane too narrow for the full one
+    // Wind barb: where its gust figure goes, wide enough for it and inside the pane: right of
+    // the foot, moved in from the pane's edge where the figure would pass it, else left of the
+    // shaft and feathers. Empty for no gust, or for a pane narrower than the figure (not
+    // drawn rather than cut).
+    SideRect GustBox;
     bool operator==(const SideShape&) const = default;
 };
 
@@ -147,6 +152,9 @@ void BuildSideView(const WeatherBlock& block, const SideViewPane& pane, SideView
 // short form drops the QNH's tenth and the gust. outSize 1 or more; the text is cut to it.
 constexpr size_t SIDE_CAPTION_TEXT_CAPACITY = 32;
 void SideViewCaptionText(const SideShape& caption, char* out, size_t outSize);
+
+// The gust figure of a wind barb: "G25", "" for no gust. outSize 1 or more.
+void SideViewGustText(const SideShape& barb, char* out, size_t outSize);
 
 // The width in pixels that text takes at most in the pane's font with textHeight pixels to
 // the em: the advances of the wider of the sans-serif faces it gets (Tahoma, or DejaVu Sans

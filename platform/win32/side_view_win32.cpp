@@ -525,7 +525,7 @@ void DrawMark(const SideShape& s, COLORREF colour) {
 
 // The shaft from the foot to the tip; pennants (50 kn), feathers (10 kn) and a half feather
 // (5 kn) from the tip on the shaft's left; a calm is a circle at the foot; the gust's figure
-// right of the foot.
+// in the box the geometry sized for it.
 void DrawBarb(HDC dc, const SideShape& s) {
     const int fx = s.From.X, fy = s.From.Y, tx = s.To.X, ty = s.To.Y;
     if (s.WindSpeedKnots == 0 || (fx == tx && fy == ty)) {
@@ -559,12 +559,10 @@ void DrawBarb(HDC dc, const SideShape& s) {
             along -= step;
         }
     }
-    if (s.WindGustKnots > 0) {
-        char gust[16];
-        std::snprintf(gust, sizeof gust, "G%u", static_cast<unsigned>(s.WindGustKnots));
-        const int text = SidePane.Layout.TextHeight;
-        const RECT box = {fx + Scaled(8), fy - text / 2, s.Box.Right, fy - text / 2 + text};
-        Text(dc, gust, box, TA_LEFT);
+    if (s.GustBox.Right > s.GustBox.Left) {
+        char gust[SIDE_CAPTION_TEXT_CAPACITY];
+        SideViewGustText(s, gust, sizeof gust);
+        Text(dc, gust, AsRect(s.GustBox), TA_LEFT);
     }
 }
 

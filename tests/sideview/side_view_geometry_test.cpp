@@ -601,6 +601,77 @@ TEST(SideViewGeometry, AWindBarbCarriesItsSpeedGustAndDirection) {
     }
 }
 
+// A barb's gust figure is never cut: its box is as wide as the text, lies inside the pane
+// and inside what the pointer finds for the barb; right of the foot where the pane has room,
+// else moved in from the pane's edge, or left of the barb's shaft and feathers.
+TEST(SideViewGeometry, AGustFigureFitsItsBoxInsideThePane) {
+    enum GustPlace { RIGHT_OF_FOOT, AT_THE_EDGE, LEFT_OF_THE_BARB };
+    struct Case {
+        const char* Name;
+        SideViewPane Pane;
+        uint16_t Speed, Gust, Direction;
+        GustPlace Place;
+    } cases[] = {
+        {"2 digits, the window's pane at 96 DPI", {296, 544, 96}, 20, 5, 16384, RIGHT_OF_FOOT},
+        {"3 digits, the window's pane at 96 DPI", {296, 544, 96}, 90, 17, 16384, AT_THE_EDGE},
+        {"3 digits from the west at 96 DPI", {296, 544, 96}, 90, 17, 49152, AT_THE_EDGE},
+        {"2 digits, the window's pane at 144 DPI", {446, 730, 144}, 20, 5, 0, RIGHT_OF_FOOT},
+        {"3 digits, the window's pane at 144 DPI", {446, 730, 144}, 101, 6, 0, AT_THE_EDGE},
+        {"2 digits, a narrow pane", {120, 544, 96}, 20, 5, 0, LEFT_OF_THE_BARB},
+        {"3 digits, a narrow pane at 144 DPI", {180, 544, 144}, 101, 6, 0, LEFT_OF_THE_BARB},
+        {"5 digits, a narrow pane", {120, 544, 96}, 65535, 65535, 0, AT_THE_EDGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WeatherBlock block = WeatherAt(0);
+        AddWind(block, {1000, c.Speed, c.Gust, c.Direction, 0, 0, 0, 0, 0});
+        const auto layout = Build(block, c.Pane);
+        const SideShape* barb = Find(*layout, SHAPE_WIND_BARB, 0);
+        ASSERT_NE(barb, nullptr);
+        char gust[SIDE_CAPTION_TEXT_CAPACITY];
+        SideViewGustText(*barb, gust, sizeof gust);
+        ASSERT_GT(std::strlen(gust), 2u) << gust;
+        const SideRect& g = barb->GustBox;
+        EXPECT_GE(g.Right - g.Left, SideViewTextWidth(gust, layout->TextHeight)) << gust;
+        EXPECT_GE(g.Bottom - g.Top, layout->TextHeight);
+        EXPECT_GE(g.Left, 0);
+        EXPECT_LE(g.Right, c.Pane.Width);
+        EXPECT_TRUE(g.Top <= barb->From.Y && barb->From.Y < g.Bottom);  // on the foot's row
+        EXPECT_TRUE(barb->Box.Left <= g.Left && g.Right <= barb->Box.Right && barb->Box.Top <= g.Top &&
+                    g.Bottom <= barb->Box.Bottom);
+        const int32_t feathers = 8 * c.Pane.Dpi / 96;
+        const int32_t barbLeft = (barb->From.X < barb->To.X ? barb->From.X : barb->To.X) - feathers;
+        switch (c.Place) {
+            case RIGHT_OF_FOOT:
+                EXPECT_EQ(g.Left, barb->From.X + feathers);
+                break;
+            case AT_THE_EDGE:
+                EXPECT_EQ(g.Right, c.Pane.Width);
+                break;
+            case LEFT_OF_THE_BARB:
+                EXPECT_EQ(g.Right, barbLeft);
+                EXPECT_GE(g.Left, layout->Plot.Left);
+                break;
+        }
+    }
+    // No gust, no figure; a pane narrower than the figure shows none rather than a cut one.
+    WeatherBlock calm = WeatherAt(0);
+    AddWind(calm, {1000, 20, 0, 0, 0, 0, 0, 0, 0});
+    const auto calmLayout = Build(calm, {296, 544, 96});
+    const SideShape* still = Find(*calmLayout, SHAPE_WIND_BARB, 0);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->GustBox, SideRect{});
+    char none[4] = "x";
+    SideViewGustText(*still, none, sizeof none);
+    EXPECT_STREQ(none, "");
+    WeatherBlock gusty = WeatherAt(0);
+    AddWind(gusty, {1000, 65535, 65535, 0, 0, 0, 0, 0, 0});
+    const auto tiny = Build(gusty, {81, 544, 144});  // a plot 3 pixels wide; "G65535" takes 82
+    const SideShape* squeezed = Find(*tiny, SHAPE_WIND_BARB, 0);
+    ASSERT_NE(squeezed, nullptr);
+    EXPECT_EQ(squeezed->GustBox, SideRect{});
+}
+
 TEST(SideViewGeometry, HazeIsThickerForAShorterRange) {
     const uint16_t ranges[] = {0, 25, 26, 100, 300, 500, 1000, 1001, 65535};
     int32_t previous = 256;
