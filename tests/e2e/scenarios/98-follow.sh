@@ -14,54 +14,7 @@
 # desktop for them: without a window manager no caption is drawn).
 
 follow_radius_nm=160
-follow_corpus=$root/data/metar/awc-2014-09-26.csv
-follow_python=/usr/bin/python3
 follow_closed_source=
-
-# The native nimbrel-weather (fast), else the Windows one under Wine.
-follow_weather_tool() {
-  local native=${NIMBREL_NATIVE_BUILD:-$root/build/native}/nimbrel-weather
-  if [ -x "$native" ]; then
-    "$native" "$@"
-  else
-    wine "$build/nimbrel-weather.exe" "$@" 2>/dev/null | tr -d '\r'
-  fi
-}
-
-follow_service_pid=
-follow_port=
-follow_service_log=
-follow_service_start() {
-  local dir=$1 i
-  follow_service_log=$dir/service.log
-  rm -f "$dir/service.port"
-  "$follow_python" "$root/tools/report_service/report_service.py" --port 0 --port-file "$dir/service.port" \
-    --log "$follow_service_log" --shift-to-now --max-seconds 900 &
-  follow_service_pid=$!
-  for i in $(seq 1 100); do
-    [ -s "$dir/service.port" ] && break
-    sleep 0.1
-  done
-  follow_port=$(cat "$dir/service.port" 2>/dev/null)
-  [ -n "$follow_port" ]
-}
-
-follow_service_stop() {
-  [ -n "$follow_service_pid" ] || return
-  kill "$follow_service_pid" 2>/dev/null
-  wait "$follow_service_pid" 2>/dev/null
-  follow_service_pid=
-}
-
-# follow_get PATH: the body of a GET to the service (control or data).
-follow_get() {
-  "$follow_python" -c 'import sys, urllib.request
-try:
-    print(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode("ascii", "replace"), end="")
-except Exception as e:
-    print("error:", e)' "http://127.0.0.1:$follow_port$1"
-}
-follow_mode() { follow_get "/control?mode=$1" >/dev/null; }
 
 # follow_place LAT LON: the aircraft there (control 15, then 16: millionths of a degree).
 follow_place() {
@@ -70,22 +23,6 @@ follow_place() {
   lon=$(awk -v d="$2" 'BEGIN { printf "%d", d * 1000000 + (d < 0 ? -0.5 : 0.5) }')
   drive control 15 "$lat" + control 16 "$lon" >/dev/null
   wait_received "^aircraft " 5 >/dev/null
-}
-
-# The identifier's four bytes as the stand-in's control argument, the first in the low byte.
-follow_icao_argument() {
-  local icao=$1 value=0 i c
-  for ((i = ${#icao} - 1; i >= 0; i--)); do
-    c=$(printf '%d' "'${icao:i:1}")
-    value=$((value * 256 + c))
-  done
-  echo "$value"
-}
-
-# follow_dump ICAO: the station's block as the stand-in holds it now (control 17), stamp and all.
-follow_dump() {
-  drive control 17 "$(follow_icao_argument "$1")" >/dev/null
-  received | grep "^station $1 " | tail -n 1 | sed 's/^station [A-Z0-9]* //'
 }
 
 # Edit > Follow Real Weather, as a user types it.
@@ -98,22 +35,6 @@ follow_off() {
   title_now "$t_aircraft" && return
   follow_toggle
   drive wait-title "$t_aircraft" 10 >/dev/null
-}
-
-written_count() { count_received '^written '; }
-
-# follow_set_source TEMPLATE: the ReportSource line of the settings file (following is off).
-follow_set_source() {
-  local ini
-  ini=$(settings_file)
-  "$follow_python" - "$ini" "$1" <<'EOF'
-import sys
-path, source = sys.argv[1], sys.argv[2]
-text = open(path, newline="").read()
-lines = [("ReportSource=" + source + "\r\n") if line.startswith("ReportSource=") else line
-         for line in text.splitlines(keepends=True)]
-open(path, "w", newline="").write("".join(lines))
-EOF
 }
 
 follow_shot() {
@@ -195,10 +116,6 @@ follow_reports() {
   ids=$(tr ' ' ',' <<<"$*")
   follow_get "/api/data/metar?ids=$ids&format=raw" | awk '{ if ($1 == "METAR" || $1 == "SPECI") $1 = ""; sub(/^ /, ""); print $1 " " $0 }'
 }
-
-# The lists of a show output without the Station list: the place (identifier, position,
-# elevation) is the module's own, not the report's, and a report gives no runways.
-follow_weather_lists() { sed '/^Station\t/,$d'; }
 
 # follow_dump_all FILE ICAO...: the blocks the stand-in holds for the stations, "ICAO HEX" a
 # line, asked in one run of the driver.
