@@ -200,11 +200,11 @@ mb() { awk -v kb="${1:-0}" 'BEGIN { printf "%.1f MB", kb / 1024 }'; }
 
 # ---- the report service stand-in and the stations' blocks (98-follow, 99-station_weather)
 
-follow_corpus=$root/data/metar/awc-2014-09-26.csv
-follow_python=/usr/bin/python3
+report_corpus=$root/data/metar/awc-2014-09-26.csv
+report_service_python=/usr/bin/python3
 
 # The native nimbrel-weather (fast), else the Windows one under Wine.
-follow_weather_tool() {
+weather_tool() {
   local native=${NIMBREL_NATIVE_BUILD:-$root/build/native}/nimbrel-weather
   if [ -x "$native" ]; then
     "$native" "$@"
@@ -213,43 +213,43 @@ follow_weather_tool() {
   fi
 }
 
-follow_service_pid=
-follow_port=
-follow_service_log=
-follow_service_start() {
+report_service_pid=
+report_service_port=
+report_service_log=
+report_service_start() {
   local dir=$1 i
-  follow_service_log=$dir/service.log
+  report_service_log=$dir/service.log
   rm -f "$dir/service.port"
-  "$follow_python" "$root/tools/report_service/report_service.py" --port 0 --port-file "$dir/service.port" \
-    --log "$follow_service_log" --shift-to-now --max-seconds 900 &
-  follow_service_pid=$!
+  "$report_service_python" "$root/tools/report_service/report_service.py" --port 0 --port-file "$dir/service.port" \
+    --log "$report_service_log" --shift-to-now --max-seconds 900 &
+  report_service_pid=$!
   for i in $(seq 1 100); do
     [ -s "$dir/service.port" ] && break
     sleep 0.1
   done
-  follow_port=$(cat "$dir/service.port" 2>/dev/null)
-  [ -n "$follow_port" ]
+  report_service_port=$(cat "$dir/service.port" 2>/dev/null)
+  [ -n "$report_service_port" ]
 }
 
-follow_service_stop() {
-  [ -n "$follow_service_pid" ] || return
-  kill "$follow_service_pid" 2>/dev/null
-  wait "$follow_service_pid" 2>/dev/null
-  follow_service_pid=
+report_service_stop() {
+  [ -n "$report_service_pid" ] || return
+  kill "$report_service_pid" 2>/dev/null
+  wait "$report_service_pid" 2>/dev/null
+  report_service_pid=
 }
 
-# follow_get PATH: the body of a GET to the service (control or data).
-follow_get() {
-  "$follow_python" -c 'import sys, urllib.request
+# report_service_get PATH: the body of a GET to the service (control or data).
+report_service_get() {
+  "$report_service_python" -c 'import sys, urllib.request
 try:
     print(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode("ascii", "replace"), end="")
 except Exception as e:
-    print("error:", e)' "http://127.0.0.1:$follow_port$1"
+    print("error:", e)' "http://127.0.0.1:$report_service_port$1"
 }
-follow_mode() { follow_get "/control?mode=$1" >/dev/null; }
+report_service_mode() { report_service_get "/control?mode=$1" >/dev/null; }
 
 # The identifier's four bytes as the stand-in's control argument, the first in the low byte.
-follow_icao_argument() {
+icao_argument() {
   local icao=$1 value=0 i c
   for ((i = ${#icao} - 1; i >= 0; i--)); do
     c=$(printf '%d' "'${icao:i:1}")
@@ -258,19 +258,19 @@ follow_icao_argument() {
   echo "$value"
 }
 
-# follow_dump ICAO: the station's block as the stand-in holds it now (control 17), stamp and all.
-follow_dump() {
-  drive control 17 "$(follow_icao_argument "$1")" >/dev/null
+# station_block_dump ICAO: the station's block as the stand-in holds it now (control 17), stamp and all.
+station_block_dump() {
+  drive control 17 "$(icao_argument "$1")" >/dev/null
   received | grep "^station $1 " | tail -n 1 | sed 's/^station [A-Z0-9]* //'
 }
 
 written_count() { count_received '^written '; }
 
-# follow_set_source TEMPLATE: the ReportSource line of the settings file (following is off).
-follow_set_source() {
+# set_report_source TEMPLATE: the ReportSource line of the settings file (following is off).
+set_report_source() {
   local ini
   ini=$(settings_file)
-  "$follow_python" - "$ini" "$1" <<'EOF'
+  "$report_service_python" - "$ini" "$1" <<'EOF'
 import sys
 path, source = sys.argv[1], sys.argv[2]
 text = open(path, newline="").read()
@@ -282,4 +282,4 @@ EOF
 
 # The lists of a show output without the Station list: the place (identifier, position,
 # elevation) is the module's own, not the report's, and a report gives no runways.
-follow_weather_lists() { sed '/^Station\t/,$d'; }
+weather_lists_only() { sed '/^Station\t/,$d'; }

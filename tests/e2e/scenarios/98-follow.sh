@@ -77,7 +77,7 @@ follow_probe_stop() {
 # DISTANCE"; the module has the same positions (the same list). Stations within half a
 # mile of the edge are "edge": rounding may put them either side.
 follow_expected() {
-  "$follow_python" - "$follow_corpus" "$1" "$2" "$follow_radius_nm" <<'EOF'
+  "$report_service_python" - "$report_corpus" "$1" "$2" "$follow_radius_nm" <<'EOF'
 import csv, math, re, sys
 path, lat0, lon0, radius = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
 lines = open(path, newline="").read().splitlines()
@@ -114,7 +114,7 @@ EOF
 follow_reports() {
   local ids
   ids=$(tr ' ' ',' <<<"$*")
-  follow_get "/api/data/metar?ids=$ids&format=raw" | awk '{ if ($1 == "METAR" || $1 == "SPECI") $1 = ""; sub(/^ /, ""); print $1 " " $0 }'
+  report_service_get "/api/data/metar?ids=$ids&format=raw" | awk '{ if ($1 == "METAR" || $1 == "SPECI") $1 = ""; sub(/^ /, ""); print $1 " " $0 }'
 }
 
 # follow_dump_all FILE ICAO...: the blocks the stand-in holds for the stations, "ICAO HEX" a
@@ -122,7 +122,7 @@ follow_reports() {
 follow_dump_all() {
   local file=$1 icao words=()
   shift
-  for icao in "$@"; do words+=(control 17 "$(follow_icao_argument "$icao")" +); done
+  for icao in "$@"; do words+=(control 17 "$(icao_argument "$icao")" +); done
   drive "${words[@]}" sleep 1 >/dev/null
   received | sed -n 's/^station \([A-Z0-9]*\) stamp=[0-9]* block=\([0-9A-Fa-f]*\)$/\1 \2/p' >"$file"
 }
@@ -151,7 +151,7 @@ follow_compare_written() {
     if [ -z "$report" ]; then
       continue  # the service has no report of it: nothing to write
     fi
-    if ! follow_weather_tool show --metar "$report" >/dev/null 2>&1; then
+    if ! weather_tool show --metar "$report" >/dev/null 2>&1; then
       unreadable=$((unreadable + 1))  # a report the program cannot read either
       [ -n "$block" ] && echo "  $icao written though its report does not read: $report"
       continue
@@ -162,9 +162,9 @@ follow_compare_written() {
       continue
     fi
     before=$(awk -v s="$icao" '$1 == s { b = $2 } END { print b }' "$dir/before.txt")
-    follow_weather_tool show --block "$block" >"$dir/block-$icao.txt"
-    follow_weather_tool show --metar "$report" --over-block "${before:-none}" 2>/dev/null >"$dir/report-$icao.txt"
-    if diff <(follow_weather_lists <"$dir/block-$icao.txt") <(follow_weather_lists <"$dir/report-$icao.txt") \
+    weather_tool show --block "$block" >"$dir/block-$icao.txt"
+    weather_tool show --metar "$report" --over-block "${before:-none}" 2>/dev/null >"$dir/report-$icao.txt"
+    if diff <(weather_lists_only <"$dir/block-$icao.txt") <(weather_lists_only <"$dir/report-$icao.txt") \
       >"$dir/diff-$icao.txt"; then
       matched=$((matched + 1))
     else
@@ -198,12 +198,12 @@ follow_fault() {
   local mode=$1 lat=$2 lon=$3 icao=$4 keyword=$5 seconds=$6 before after written
   follow_place "$lat" "$lon"
   follow_off
-  before=$(follow_dump "$icao")
+  before=$(station_block_dump "$icao")
   written=$(written_count)
   if [ "$mode" = refused ]; then
-    follow_set_source "$follow_closed_source"
+    set_report_source "$follow_closed_source"
   else
-    follow_mode "$mode"
+    report_service_mode "$mode"
   fi
   follow_toggle
   drive wait-title-has "$keyword" "$seconds"
@@ -212,19 +212,17 @@ follow_fault() {
     drip | silent | 429 | refused) follow_shot "follow-$mode" ;;
   esac
   sleep 1
-  after=$(follow_dump "$icao")
+  after=$(station_block_dump "$icao")
   check "$mode: nothing written ($(($(written_count) - written)) blocks)" test "$(written_count)" -eq "$written"
   check "$mode: $icao's block unchanged" test -n "$before" -a "$before" = "$after"
-  [ "$mode" = refused ] || follow_mode ok
+  [ "$mode" = refused ] || report_service_mode ok
 }
 
 # title_holds TEXT: the last wait-title-has ended with TEXT in the title (not with a title
 # that lacks it, whose line names TEXT too).
 title_holds() { grep -E '^title \[.*\] after [0-9]+ ms$' <<<"$out" | grep -F -- "$1" >/dev/null; }
 
-# RSS of the program's Unix process, in kB.
-follow_rss() { awk '/^VmRSS/ { print $2 }' "/proc/$(program_unix_pid "$program")/status" 2>/dev/null; }
-# The same, split: anonymous memory (heaps, data) and mapped files (code).
+# Resident memory split: anonymous memory (heaps, data) and mapped files (code).
 follow_rss_parts() {
   awk '/^RssAnon/ { a = $2 } /^RssFile/ { f = $2 } END { print "anon " a " kB, files " f " kB" }' \
     "/proc/$(program_unix_pid "$program")/status" 2>/dev/null
@@ -241,13 +239,13 @@ scenario_follow() {
   local dir=$work/follow
   rm -rf "$dir"
   mkdir -p "$dir"
-  if [ ! -x "$follow_python" ]; then
+  if [ ! -x "$report_service_python" ]; then
     check "python3 for the report service stand-in" false
     return
   fi
-  if ! follow_service_start "$dir"; then
+  if ! report_service_start "$dir"; then
     check "the report service stand-in starts" false
-    follow_service_stop
+    report_service_stop
     return
   fi
   follow_desktop on
@@ -257,11 +255,11 @@ scenario_follow() {
   mkdir -p "$(dirname "$ini")"
   # The stations form of the source: the program turns it into the area form.
   printf '[Settings]\r\nReportSource=http://127.0.0.1:%s/api/data/metar?ids={ids}&format=raw\r\nFollowRealWeather=0\r\nFollowMinutes=5\r\nFollowRadiusNm=%s\r\n' \
-    "$follow_port" "$follow_radius_nm" >"$ini"
+    "$report_service_port" "$follow_radius_nm" >"$ini"
 
   # KJFK, where about 100 stations lie within the radius.
   local jfk_lat=40.63 jfk_lon=-73.77
-  start_standin follow --tick-ms 0 --stations "$(winepath -w "$follow_corpus" 2>/dev/null)" \
+  start_standin follow --tick-ms 0 --stations "$(winepath -w "$report_corpus" 2>/dev/null)" \
     --aircraft "$jfk_lat,$jfk_lon"
   check "the stand-in knows the hour's stations" wait_received '^stations [0-9]+ ' 10
   follow_start_program "$dir"
@@ -270,7 +268,7 @@ scenario_follow() {
 
   # ---- the first cycle: about 100 stations around KJFK
   local rss_start
-  rss_start=$(follow_rss)
+  rss_start=$(vm_rss_kb)
   follow_expected "$jfk_lat" "$jfk_lon" >"$dir/expected.txt"
   follow_dump_all "$dir/before.txt" $(awk '{ print $2 }' "$dir/expected.txt")
   check "the stand-in gave the blocks of the stations around KJFK before ($(wc -l <"$dir/before.txt"))" \
@@ -282,10 +280,10 @@ scenario_follow() {
   follow_shot follow-set
   check "the choice is kept in the settings" grep -q '^FollowRealWeather=1' <(tr -d '\r' <"$ini")
   check "the stations form of ReportSource was asked as an area (bbox)" \
-    grep -q 'path="/api/data/metar?bbox=' "$follow_service_log"
-  check "the program's User-Agent names it" grep -q 'ua="Nimbrel/' "$follow_service_log"
+    grep -q 'path="/api/data/metar?bbox=' "$report_service_log"
+  check "the program's User-Agent names it" grep -q 'ua="Nimbrel/' "$report_service_log"
   local rss_first ticks_first
-  rss_first=$(follow_rss)
+  rss_first=$(vm_rss_kb)
   local parts_first
   parts_first=$(follow_rss_parts)
   ticks_first=$(tr -d '\r' <"$dir/times.txt" 2>/dev/null | grep -c '^stations=')
@@ -307,31 +305,31 @@ scenario_follow() {
   # ---- more cycles elsewhere: the resident memory after them
   local rss_steps=""
   follow_cycle "Honolulu" 21.33 -157.92
-  rss_steps+=" $(follow_rss)"
+  rss_steps+=" $(vm_rss_kb)"
   local parts_second
   parts_second=$(follow_rss_parts)
   follow_cycle "San Juan" 18.43 -66.02
-  rss_steps+=" $(follow_rss)"
+  rss_steps+=" $(vm_rss_kb)"
   follow_cycle "Madrid" 40.48 -3.57
-  rss_steps+=" $(follow_rss)"
+  rss_steps+=" $(vm_rss_kb)"
   follow_cycle "Warsaw" 52.17 20.97
   local rss_more
-  rss_more=$(follow_rss)
+  rss_more=$(vm_rss_kb)
   rss_steps+=" $rss_more"
 
   # ---- stations the simulator does not know: skipped and counted
   local written before_unknown reports_sent
   written=$(written_count)
-  follow_mode unknown-stations
+  report_service_mode unknown-stations
   follow_place 35.53 139.77
   follow_off
   follow_toggle
   drive wait-title-has "unknown" 60
-  reports_sent=$(grep ' request mode=unknown-stations ' "$follow_service_log" | tail -n 1 | sed -n 's/.* reports=\([0-9]*\) .*/\1/p')
+  reports_sent=$(grep ' request mode=unknown-stations ' "$report_service_log" | tail -n 1 | sed -n 's/.* reports=\([0-9]*\) .*/\1/p')
   check "unknown stations: the title counts them ($reports_sent sent)" title_holds " ${reports_sent:-x} unknown"
   check "unknown stations: none written" test "$(written_count)" -eq "$written"
   follow_shot follow-unknown
-  follow_mode ok
+  report_service_mode ok
 
   # ---- faults of the service, each at a place of its own (a URL of its own)
   follow_fault 204 60.2 11.1 ENGM "no reports within" 30
@@ -343,24 +341,24 @@ scenario_follow() {
   follow_fault drip 50.1 14.27 LKPR "timed out" 40
   follow_fault silent -26.12 28.22 FAOR "timed out" 40
   # A source pointing at a port where nobody listens.
-  follow_closed_source="http://127.0.0.1:$("$follow_python" "$root/tools/report_service/free_port.py")/api/data/metar?bbox={bbox}&format=raw"
+  follow_closed_source="http://127.0.0.1:$("$report_service_python" "$root/tools/report_service/free_port.py")/api/data/metar?bbox={bbox}&format=raw"
   follow_fault refused -23.42 -46.47 SBGR "refused" 30
   follow_off
-  follow_set_source "http://127.0.0.1:$follow_port/api/data/metar?bbox={bbox}&format=raw"
+  set_report_source "http://127.0.0.1:$report_service_port/api/data/metar?bbox={bbox}&format=raw"
   # A 429 holds every call for a minute: last, then the program started anew for the other.
   follow_fault 429 -33.95 151.17 YSSY "too many requests" 30
   local rss_end
-  rss_end=$(follow_rss)
+  rss_end=$(vm_rss_kb)
   follow_probe_stop "$dir/probe-1.txt"
   stop_program close
   check "exit code 0 after following (got $exit_code)" test "$exit_code" -eq 0
 
   # 429 without Retry-After: following is still on from the settings, the aircraft in Alaska.
-  follow_mode 429-bare
+  report_service_mode 429-bare
   follow_place 61.17 -150.02
   written=$(written_count)
   local panc_before
-  panc_before=$(follow_dump PANC)
+  panc_before=$(station_block_dump PANC)
   follow_start_program "$dir"
   follow_probe_start "$dir/probe-2.txt"
   drive wait-title-has "too many requests" 30
@@ -369,20 +367,20 @@ scenario_follow() {
   follow_shot follow-429-bare
   sleep 1
   check "429-bare: nothing written" test "$(written_count)" -eq "$written"
-  check "429-bare: PANC's block unchanged" test -n "$panc_before" -a "$panc_before" = "$(follow_dump PANC)"
+  check "429-bare: PANC's block unchanged" test -n "$panc_before" -a "$panc_before" = "$(station_block_dump PANC)"
   follow_probe_stop "$dir/probe-2.txt"
   stop_program close
   check "exit code 0 (got $exit_code)" test "$exit_code" -eq 0
-  follow_mode ok
+  report_service_mode ok
   stop_standin
-  follow_service_stop
+  report_service_stop
   follow_desktop off
   # Following stays on in the settings: a later program would follow at start.
   rm -f "$ini"
 
   # ---- politeness, from the service's log: the program's calls, none of one URL within a minute
   local polite
-  polite=$("$follow_python" - "$follow_service_log" <<'EOF'
+  polite=$("$report_service_python" - "$report_service_log" <<'EOF'
 import datetime as dt, re, sys
 last, calls, again = {}, 0, []
 for line in open(sys.argv[1], encoding="utf-8"):

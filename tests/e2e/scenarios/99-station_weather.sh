@@ -11,7 +11,7 @@
 # station_report ICAO: the newest report the service serves for the station, without the
 # METAR/SPECI word.
 station_report() {
-  follow_get "/api/data/metar?ids=$1&format=raw" | head -n 1 | sed -E 's/^(METAR|SPECI) //'
+  report_service_get "/api/data/metar?ids=$1&format=raw" | head -n 1 | sed -E 's/^(METAR|SPECI) //'
 }
 strip_report_word() { sed -E 's/^(METAR|SPECI) //'; }
 
@@ -23,7 +23,7 @@ station_field() {
 # station_time DDHHMMZ [MINUTES]: the report's time in this month (or the last, for a day
 # ahead of today) as the prompt takes it, YYYY-MM-DD HH:MM, moved by MINUTES.
 station_time() {
-  "$follow_python" - "$1" "${2:-0}" <<'EOF'
+  "$report_service_python" - "$1" "${2:-0}" <<'EOF'
 import datetime as dt, sys
 group, minutes = sys.argv[1], int(sys.argv[2])
 now = dt.datetime.now(dt.timezone.utc)
@@ -45,7 +45,7 @@ not_later() {
 }
 # The weather a block holds, as nimbrel-weather shows it (the stamp the module keeps in
 # the block is not weather).
-block_weather() { follow_weather_tool show --block "${1#*block=}" | follow_weather_lists; }
+block_weather() { weather_tool show --block "${1#*block=}" | weather_lists_only; }
 
 # station_fetch_fails KEYWORD SECONDS: Ctrl+R, KMDW, OK: within SECONDS Set from METAR opens
 # empty saying KEYWORD; its OK (a report is needed) leaves it open, Cancel closes it;
@@ -67,18 +67,18 @@ scenario_station_weather() {
   local dir=$work/station_weather
   rm -rf "$dir"
   mkdir -p "$dir"
-  if ! follow_service_start "$dir"; then
+  if ! report_service_start "$dir"; then
     check "the report service stand-in starts" false
-    follow_service_stop
+    report_service_stop
     return
   fi
   local ini
   ini=$(settings_file)
   mkdir -p "$(dirname "$ini")"
   printf '[Settings]\r\nReportSource=http://127.0.0.1:%s/api/data/metar?ids={ids}&format=raw\r\nFollowRealWeather=0\r\n' \
-    "$follow_port" >"$ini"
+    "$report_service_port" >"$ini"
   # The aircraft at KORD: KMDW is another station of the hour, 15 nm away.
-  start_standin station_weather --tick-ms 0 --stations "$(winepath -w "$follow_corpus" 2>/dev/null)" \
+  start_standin station_weather --tick-ms 0 --stations "$(winepath -w "$report_corpus" 2>/dev/null)" \
     --aircraft "41.98,-87.9"
   check "the stand-in knows the hour's stations" wait_received '^stations [0-9]+ ' 10
   start_program
@@ -88,7 +88,7 @@ scenario_station_weather() {
   # ---- the newest report of another station, written and undone
   local report before written
   report=$(station_report KMDW)
-  before=$(follow_dump KMDW)
+  before=$(station_block_dump KMDW)
   written=$(written_count)
   drive keys ctrl+r + dialog "Real Weather at Station" 10 1121 1123 1121=KMDW ok
   check "Ctrl+R opens the prompt with the station shown ($(station_field 1121))" \
@@ -103,15 +103,15 @@ scenario_station_weather() {
     test -n "$report" -a "$shown" = "$report"
   check "the note gives its age and the host ($note)" \
     grep -qE '^Observed .+ ago \([0-9]{2}:[0-9]{2}Z\), from 127\.0\.0\.1\.$' <<<"$note"
-  check "the request asked for KMDW" grep -q 'path="/api/data/metar?ids=KMDW&format=raw"' "$follow_service_log"
+  check "the request asked for KMDW" grep -q 'path="/api/data/metar?ids=KMDW&format=raw"' "$report_service_log"
   check "OK writes KMDW" wait_received '^written KMDW ' 10
   local block
   block=$(received | sed -n 's/^written KMDW stamp=[0-9]* block=\([0-9A-Fa-f]*\)$/\1/p' | tail -n 1)
-  follow_weather_tool show --block "$block" >"$dir/block.txt"
-  follow_weather_tool show --metar "$report" --over-block "$(sed 's/.*block=//' <<<"$before")" \
+  weather_tool show --block "$block" >"$dir/block.txt"
+  weather_tool show --metar "$report" --over-block "$(sed 's/.*block=//' <<<"$before")" \
     >"$dir/report.txt" 2>/dev/null
   check "KMDW holds the report over its block before (nimbrel-weather)" \
-    diff <(follow_weather_lists <"$dir/block.txt") <(follow_weather_lists <"$dir/report.txt")
+    diff <(weather_lists_only <"$dir/block.txt") <(weather_lists_only <"$dir/report.txt")
   check "one block written ($(($(written_count) - written)))" test "$(written_count)" -eq $((written + 1))
   drive keys ctrl+z
   wait_received "^written KMDW " 10
@@ -120,7 +120,7 @@ scenario_station_weather() {
     [ "$(written_count)" -ge $((written + 2)) ] && break
     sleep 0.2
   done
-  after=$(follow_dump KMDW)
+  after=$(station_block_dump KMDW)
   check "Ctrl+Z writes KMDW again" test "$(written_count)" -eq $((written + 2))
   check "Ctrl+Z puts KMDW's weather back" \
     test -n "$before" -a -n "$after" -a "$(block_weather "$before")" = "$(block_weather "$after")"
@@ -136,17 +136,17 @@ scenario_station_weather() {
   shown=$(station_field 1111 | strip_report_word)
   note=$(station_field 1112)
   check "a time: the service was asked for it (date=)" \
-    grep -qE 'path="/api/data/metar\?ids=KMDW&format=raw&date=[0-9]{8}_[0-9]{4}' "$follow_service_log"
+    grep -qE 'path="/api/data/metar\?ids=KMDW&format=raw&date=[0-9]{8}_[0-9]{4}' "$report_service_log"
   # The hour holds one report a station: an hour before it there is none.
   check "a time an hour before KMDW's only report ($asked): no report, said ($note)" \
     test -z "$shown" -a -n "$note"
   # A time after it (and before now), the service sending each report twice and once an
   # hour older: the newest report not later than the time asked.
-  follow_mode duplicates
+  report_service_mode duplicates
   asked=$(station_time "$(report_group "$report")" 5)
   drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMDW "1122=$asked" ok \
     + dialog "Set from METAR" 20 1111 1112 cancel
-  follow_mode ok
+  report_service_mode ok
   shown=$(station_field 1111 | strip_report_word)
   group=$(report_group "$shown")
   note=$(station_field 1112)
@@ -158,16 +158,16 @@ scenario_station_weather() {
   check "a time, cancelled: nothing written" test "$(written_count)" -eq "$written"
 
   # ---- failures: nothing to write
-  follow_mode 500
+  report_service_mode 500
   station_fetch_fails "answered with an error (HTTP 500)" 20
-  follow_mode ok
-  follow_set_source "http://127.0.0.1:$("$follow_python" "$root/tools/report_service/free_port.py")/api/data/metar?ids={ids}&format=raw"
+  report_service_mode ok
+  set_report_source "http://127.0.0.1:$("$report_service_python" "$root/tools/report_service/free_port.py")/api/data/metar?ids={ids}&format=raw"
   station_fetch_fails "Could not reach 127.0.0.1" 20
-  follow_set_source "http://127.0.0.1:$follow_port/api/data/metar?ids={ids}&format=raw"
+  set_report_source "http://127.0.0.1:$report_service_port/api/data/metar?ids={ids}&format=raw"
 
   # ---- a station typed badly: the note says so, OK is greyed and does not fetch
   local requests
-  requests=$(grep -c ' request ' "$follow_service_log")
+  requests=$(grep -c ' request ' "$report_service_log")
   drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=12 1123 1 ok
   check "a bad station: the note asks for an ICAO identifier ($(station_field 1123))" \
     grep -qF "4-letter ICAO identifier" <<<"$(station_field 1123)"
@@ -175,10 +175,10 @@ scenario_station_weather() {
   check "a bad station: OK does not close the prompt" has '^dialog still open$'
   drive dialog "Real Weather at Station" 5 cancel
   check "a bad station: Cancel closes it" has '^dialog closed by cancel$'
-  check "a bad station: nothing fetched" test "$(grep -c ' request ' "$follow_service_log")" -eq "$requests"
+  check "a bad station: nothing fetched" test "$(grep -c ' request ' "$report_service_log")" -eq "$requests"
 
   # ---- a dripping server: the window answers while the fetch runs; it ends as timed out
-  follow_mode drip
+  report_service_mode drip
   written=$(written_count)
   drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMDW ok + sleep 500
   local probe
@@ -189,18 +189,18 @@ scenario_station_weather() {
   check "drip: the window answered every probe within 200 ms during the fetch (${slow:-?} of ${probes:-?} slow)" \
     test "${slow:-1}" -eq 0 -a "${probes:-0}" -gt 0
   check "drip: the probe ran while the service dripped KMDW's report" \
-    grep -q ' request mode=drip .*path="/api/data/metar?ids=KMDW&format=raw"' "$follow_service_log"
+    grep -q ' request mode=drip .*path="/api/data/metar?ids=KMDW&format=raw"' "$report_service_log"
   figure "Real Weather at Station: the longest answer to a WM_NULL probe during a dripping fetch: ${longest:-?} ms"
   drive dialog "Set from METAR" 30 1111 1112 cancel
   check "drip: Set from METAR opens empty saying timed out ($(station_field 1112))" \
     test -z "$(station_field 1111)" -a -n "$(grep -F "timed out" <<<"$(station_field 1112)")"
   sleep 1
   check "drip: nothing written" test "$(written_count)" -eq "$written"
-  follow_mode ok
+  report_service_mode ok
 
   stop_program close
   check "exit code 0 (got $exit_code)" test "$exit_code" -eq 0
   stop_standin
-  follow_service_stop
+  report_service_stop
   rm -f "$ini"
 }
