@@ -527,6 +527,29 @@ bool FocusForKeys(HWND main, HWND list) {
     return true;
 }
 
+// The keys of a chord such as ctrl+s, at most four; false for a key not known.
+bool ReadChord(const char* chord, int (&keys)[4], int* count) {
+    *count = 0;
+    for (const char* word = chord; *word != 0;) {
+        const char* end = std::strchr(word, '+');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - word) : std::strlen(word);
+        const int key = ChordKeyCode(word, length);
+        if (key == 0 || *count == 4) return false;
+        keys[(*count)++] = key;
+        word += length + (end != nullptr ? 1 : 0);
+    }
+    return true;
+}
+
+// Presses the keys in order and releases them in reverse; the key events SendInput took.
+UINT PressChord(const int (&keys)[4], int count, int* inputCount) {
+    INPUT inputs[8];
+    *inputCount = 0;
+    for (int i = 0; i < count; i++) AddKey(inputs, inputCount, keys[i], false);
+    for (int i = count - 1; i >= 0; i--) AddKey(inputs, inputCount, keys[i], true);
+    return SendInput(static_cast<UINT>(*inputCount), inputs, sizeof(INPUT));
+}
+
 // chord HEADER KEYS: real key strokes, as a user types them: the main window in the
 // foreground, the keyboard focus on the list HEADER (- : where it is), then each key of
 // KEYS (as ctrl+s) pressed in order and released in reverse through SendInput. A posted
@@ -534,16 +557,9 @@ bool FocusForKeys(HWND main, HWND list) {
 int Chord(int, char* argv[]) {
     int keys[4] = {};
     int count = 0;
-    for (const char* word = argv[1]; *word != 0;) {
-        const char* end = std::strchr(word, '+');
-        const size_t length = end != nullptr ? static_cast<size_t>(end - word) : std::strlen(word);
-        const int key = ChordKeyCode(word, length);
-        if (key == 0 || count == 4) {
-            std::printf("chord: cannot press %s\n", argv[1]);
-            return 2;
-        }
-        keys[count++] = key;
-        word += length + (end != nullptr ? 1 : 0);
+    if (!ReadChord(argv[1], keys, &count)) {
+        std::printf("chord: cannot press %s\n", argv[1]);
+        return 2;
     }
     if (count == 0) {
         std::printf("chord: no keys\n");
@@ -564,11 +580,8 @@ int Chord(int, char* argv[]) {
                     FocusOn(main, list) ? "yes" : "no");
         return 1;
     }
-    INPUT inputs[8];
     int inputCount = 0;
-    for (int i = 0; i < count; i++) AddKey(inputs, &inputCount, keys[i], false);
-    for (int i = count - 1; i >= 0; i--) AddKey(inputs, &inputCount, keys[i], true);
-    const UINT sent = SendInput(static_cast<UINT>(inputCount), inputs, sizeof(INPUT));
+    const UINT sent = PressChord(keys, count, &inputCount);
     std::printf("chord %s to %s: %u of %d key events\n", argv[1],
                 list != nullptr ? argv[0] : "the main window", sent, inputCount);
     return sent == static_cast<UINT>(inputCount) ? 0 : 1;
@@ -582,16 +595,9 @@ int Keys(int words, char* argv[]) {
     for (int w = 0; w < words; w++) {
         int keys[4] = {};
         int count = 0;
-        for (const char* word = argv[w]; *word != 0;) {
-            const char* end = std::strchr(word, '+');
-            const size_t length = end != nullptr ? static_cast<size_t>(end - word) : std::strlen(word);
-            const int key = ChordKeyCode(word, length);
-            if (key == 0 || count == 4) {
-                std::printf("keys: cannot press %s\n", argv[w]);
-                return 2;
-            }
-            keys[count++] = key;
-            word += length + (end != nullptr ? 1 : 0);
+        if (!ReadChord(argv[w], keys, &count)) {
+            std::printf("keys: cannot press %s\n", argv[w]);
+            return 2;
         }
         // The first chord needs the window in front; later ones go to the menu it opened.
         if (w == 0 && !FocusForKeys(main, nullptr)) {
@@ -599,11 +605,8 @@ int Keys(int words, char* argv[]) {
                         GetForegroundWindow() == main ? "yes" : "no");
             return 1;
         }
-        INPUT inputs[8];
         int inputCount = 0;
-        for (int i = 0; i < count; i++) AddKey(inputs, &inputCount, keys[i], false);
-        for (int i = count - 1; i >= 0; i--) AddKey(inputs, &inputCount, keys[i], true);
-        const UINT sent = SendInput(static_cast<UINT>(inputCount), inputs, sizeof(INPUT));
+        const UINT sent = PressChord(keys, count, &inputCount);
         std::printf("keys %s: %u of %d key events\n", argv[w], sent, inputCount);
         if (sent != static_cast<UINT>(inputCount)) return 1;
         Sleep(150);
