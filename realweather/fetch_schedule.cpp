@@ -37,17 +37,16 @@ void FetchScheduleStart(FetchSchedule* schedule, int32_t followMinutes, int64_t 
 }
 
 void FetchScheduleRestart(FetchSchedule* schedule, int32_t followMinutes, int64_t now) {
-    const bool heldByService = schedule->HoldReason == FETCH_WAIT_AFTER_TOO_MANY && schedule->HoldUntil > now;
-    const int64_t holdUntil = schedule->HoldUntil;
-    const int32_t tooManyInRow = schedule->TooManyInRow;
     schedule->PeriodSeconds = int64_t{ClampFollowMinutes(followMinutes)} * 60;
     schedule->NextCycleAt = now;
     schedule->CycleStartedAt = now;
     schedule->InCycle = 0;
     schedule->FailuresInRow = 0;
-    schedule->TooManyInRow = tooManyInRow;
-    schedule->HoldUntil = heldByService ? holdUntil : now;
-    schedule->HoldReason = heldByService ? FETCH_WAIT_AFTER_TOO_MANY : 0;
+    const bool heldByService = schedule->HoldReason == FETCH_WAIT_AFTER_TOO_MANY && schedule->HoldUntil > now;
+    if (!heldByService) {
+        schedule->HoldUntil = now;
+        schedule->HoldReason = 0;
+    }
 }
 
 void FetchScheduleSetFollowMinutes(FetchSchedule* schedule, int32_t followMinutes, int64_t now) {
