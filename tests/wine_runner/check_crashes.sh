@@ -4,8 +4,9 @@
 # Every case runs crash_once_test.exe the way CTest runs a unit test (or lists the tests)
 # through WINE_RUN, with the program's crash set to happen the first time only: a runner
 # that took the crash's status for a pass, or started the program again after it, would
-# report a pass. A stand-in for `wine` plays Wine failing to start the program, which is
-# the one thing worth a restart, and a crash that leaves no output.
+# report a pass. A stand-in for `wine` plays what is worth a restart (Wine failing to
+# start the program, Wine's own process dying of a signal after the program passed) and
+# what is not (a crash that leaves no output, Wine dying before the program's end).
 set -uo pipefail
 [ $# -eq 2 ] || { echo "usage: check_crashes.sh WINE_RUN CRASH_ONCE_TEST.exe" >&2; exit 2; }
 wine_run=$1
@@ -30,6 +31,8 @@ if [ "\$1" = "$exe" ]; then
       start-failure) echo "wine client error:0: write: Connection reset by peer" >&2; exit 1 ;;
       loader-failure) echo "ShellExecuteEx failed: Internal error." >&2; exit 1 ;;
       silent-crash) exit 148 ;;
+      signal-after-passing) "$real_wine" "\$@"; ulimit -c 0; kill -SEGV \$\$ ;;
+      signal-while-running) echo "[ RUN      ] \${2#--gtest_filter=}"; ulimit -c 0; kill -SEGV \$\$ ;;
     esac
   fi
 fi
@@ -89,6 +92,12 @@ expect pass 2 "Wine's loader gives up twice" \
   with_fake_wine loader-failure 2 run_test NoCrash.Passes
 expect fail 2 "Wine never starts the program" \
   with_fake_wine start-failure 3 run_test NoCrash.Passes
+expect pass 1 "Wine dies of a signal once, after the program passed" \
+  with_fake_wine signal-after-passing 1 run_test NoCrash.Passes
+expect fail 2 "Wine dies of a signal after every pass" \
+  with_fake_wine signal-after-passing 3 run_test NoCrash.Passes
+expect fail 0 "Wine dies of a signal before the program's end" \
+  with_fake_wine signal-while-running 1 run_test NoCrash.Passes
 
 echo "check_crashes: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
