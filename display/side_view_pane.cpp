@@ -33,14 +33,45 @@ void Invalidate() {
 
 bool StandsForRow(const SideShape& shape) { return IsListKind(shape.List) && shape.Row >= 0; }
 
+// The keyboard stands on the shape at index (-1: none); what it stands for is kept so that
+// a rebuild finds the same layer again wherever its shape moved.
+void SetKeyShape(int32_t index) {
+    SidePane.KeyShape = index;
+    if (index < 0) return;
+    const SideShape& shape = SidePane.Layout.Shapes[index];
+    SidePane.KeyList = shape.List;
+    SidePane.KeyRow = shape.Row;
+    SidePane.KeyKind = shape.Kind;
+    SidePane.KeyCaption = shape.Caption;
+}
+
+// The shape of the new layout that stands for the keyboard's layer; -1 when it is gone.
+int32_t FindKeyShape() {
+    for (int32_t i = 0; i < SidePane.Layout.Count; i++) {
+        const SideShape& shape = SidePane.Layout.Shapes[i];
+        if (StandsForRow(shape) && shape.List == SidePane.KeyList && shape.Row == SidePane.KeyRow &&
+            shape.Kind == SidePane.KeyKind && shape.Caption == SidePane.KeyCaption)
+            return i;
+    }
+    return -1;
+}
+
+bool LayoutHasRow(ListKind list, int32_t row) {
+    for (int32_t i = 0; i < SidePane.Layout.Count; i++)
+        if (SidePane.Layout.Shapes[i].List == list && SidePane.Layout.Shapes[i].Row == row) return true;
+    return false;
+}
+
 void BuildLayout() {
     BuildSideView(SidePane.PictureBlock, SidePane.Size, &SidePane.Layout);
     SidePane.Built = true;
     SidePane.Builds++;
-    // The keyboard's layer keeps its index only while a row's shape still stands there.
-    const int32_t key = SidePane.KeyShape;
-    if (key >= SidePane.Layout.Count || (key >= 0 && !StandsForRow(SidePane.Layout.Shapes[key])))
-        SidePane.KeyShape = -1;
+    if (SidePane.KeyShape >= 0) SidePane.KeyShape = FindKeyShape();
+    // A hovered row the new picture no longer draws has no cells to tell of.
+    if (IsListKind(SidePane.HoveredList) && !LayoutHasRow(SidePane.HoveredList, SidePane.HoveredRow)) {
+        SidePane.HoveredList = LIST_NONE;
+        SidePane.HoveredRow = -1;
+    }
     Invalidate();
 }
 
@@ -128,10 +159,15 @@ void SideViewPaneRefreshed() {
     const bool noWeather = Refresh.ListsShowNotConnected;
     const WeatherBlock& block = noWeather ? NO_WEATHER_BLOCK : Refresh.PreviousBlock;
     const char* text = NoWeatherTextOfLists();
-    if (SidePane.Built && text == SidePane.NoWeatherText &&
-        (std::memcmp(block.Bytes, SidePane.PictureBlock.Bytes, sizeof block.Bytes) == 0 ||
-         SideViewSamePicture(block, SidePane.PictureBlock)))
-        return;
+    if (SidePane.Built && text == SidePane.NoWeatherText) {
+        if (std::memcmp(block.Bytes, SidePane.PictureBlock.Bytes, sizeof block.Bytes) == 0) return;
+        // Only bytes the picture does not read changed: the picture stands, but the tooltip
+        // formats the row's cells from this block, so it must hold them as the lists do.
+        if (SideViewSamePicture(block, SidePane.PictureBlock)) {
+            SidePane.PictureBlock = block;
+            return;
+        }
+    }
     SidePane.PictureBlock = block;
     SidePane.NoWeatherText = text;
     BuildLayout();
@@ -221,7 +257,7 @@ bool SideViewPaneKey(int32_t virtualKey, bool shift) {
             return true;
         case VK_UP_KEY:
         case VK_DOWN_KEY:
-            SidePane.KeyShape = StepKeyShape(virtualKey == VK_DOWN_KEY);
+            SetKeyShape(StepKeyShape(virtualKey == VK_DOWN_KEY));
             Invalidate();
             return true;
         case VK_SPACE_KEY:
@@ -244,7 +280,7 @@ bool SideViewPaneTakesTab(ListKind from, bool backwards) {
     if (from != (backwards ? LIST_PRESSURE : LIST_CLOUD)) return false;
     PlatformSetFocus(SidePane.Window);
     if (SidePane.KeyShape < 0) {
-        SidePane.KeyShape = StepKeyShape(true);
+        SetKeyShape(StepKeyShape(true));
         Invalidate();
     }
     return true;

@@ -48,10 +48,15 @@ struct SideViewPaneState {
     SideViewPane Size = {0, 0, 0};
     int32_t Builds = 0;  // layouts built: a refresh that changed nothing builds none
     // The layer under the mouse, and the one the keyboard stands on (an index into the
-    // layout's shapes, -1 for none).
+    // layout's shapes, -1 for none). A rebuild moves the shapes: the keyboard's layer is
+    // found again by its list, row and kind, kept in KeyList, KeyRow and KeyKind.
     ListKind HoveredList = LIST_NONE;
     int32_t HoveredRow = -1;
     int32_t KeyShape = -1;
+    ListKind KeyList = LIST_NONE;
+    int32_t KeyRow = -1;
+    SideShapeKind KeyKind = SHAPE_SCALE_TICK;
+    SideCaptionItem KeyCaption = CAPTION_NONE;
     SideViewLayout Layout{};  // about 19 KB: kept here, never on a window procedure's stack
 };
 extern SideViewPaneState SidePane;

@@ -271,6 +271,88 @@ TEST_F(SideViewPaneTest, HoveringALayerGivesItsRowsTextsAndAClickSelectsTheRowIn
     EXPECT_TRUE(FakeDialog.Runs.empty()) << "a click opens no dialog";
 }
 
+// A refresh that changes only what the picture does not draw builds nothing, yet the
+// tooltip formats the row from the new block, as the list does.
+TEST_F(SideViewPaneTest, TheTooltipFollowsABlockThatChangedOnlyWhatThePictureDoesNotDraw) {
+    Open();
+    ConnectWithWeather(7);
+    const SidePoint cloud = CentreOf(SHAPE_CLOUD_BAND);
+    ASSERT_TRUE(SideViewPaneHover(cloud.X, cloud.Y));
+    const auto devCell = [this] {
+        std::string cell = FakeListOf(List(LIST_CLOUD))->Rows[0][3];
+        return cell.erase(0, cell.find_first_not_of(' '));
+    };
+    ASSERT_STREQ(LIST_COLUMNS[LIST_CLOUD].Columns[3].Header, "Dev");
+    const std::string before = devCell();
+    const int32_t builds = SidePane.Builds;
+    const int invalidations = Pane.Invalidations;
+    AircraftBlock()[OFS_CLOUDS + 4] = 99;  // the cloud's deviation
+    SetStamp(8);
+    RefreshWeather();
+    EXPECT_EQ(SidePane.Builds, builds);
+    EXPECT_EQ(Pane.Invalidations, invalidations);
+
+    const std::string dev = devCell();
+    ASSERT_NE(dev, before);
+    char tip[SIDE_VIEW_TIP_CAPACITY];
+    ASSERT_TRUE(SideViewTipText(tip, sizeof tip));
+    EXPECT_NE(std::string(tip).find("\r\nDev: " + dev + "\r\n"), std::string::npos) << tip;
+}
+
+// A rebuild moves every shape (a resize changes the scale's ticks, another layer adds
+// shapes before it): the keyboard stays on its layer, and a layer or hovered row that is
+// gone is let go.
+TEST_F(SideViewPaneTest, ARebuildKeepsTheKeyboardOnItsLayerAndLetsGoOfRowsThatAreGone) {
+    Open();
+    ConnectWithWeather(7);
+    MainWindowListKey(List(LIST_CLOUD), VK_TAB_KEY);
+    ASSERT_EQ(Fake.Focus, PANE);
+    while (SidePane.Layout.Shapes[SidePane.KeyShape].Kind != SHAPE_WIND_BARB)
+        ASSERT_TRUE(SideViewPaneKey(0x28, false));
+    const SidePoint barb = CentreOf(SHAPE_WIND_BARB);
+    ASSERT_TRUE(SideViewPaneHover(barb.X, barb.Y));
+    ASSERT_EQ(SidePane.HoveredList, LIST_WINDS);
+
+    // What keeps the keyboard's layer: its list, row and kind of shape at its new index.
+    const auto expectOnTheBarb = [](const char* what, int32_t before) {
+        ListKind list = LIST_NONE;
+        int32_t row = -1;
+        ASSERT_TRUE(SideViewKeyLayer(&list, &row)) << what;
+        EXPECT_NE(SidePane.KeyShape, before) << what << ": the shapes moved";
+        EXPECT_EQ(SidePane.Layout.Shapes[SidePane.KeyShape].Kind, SHAPE_WIND_BARB) << what;
+        EXPECT_EQ(list, LIST_WINDS) << what;
+        EXPECT_EQ(row, 0) << what;
+        EXPECT_EQ(SidePane.HoveredList, LIST_WINDS) << what << ": the hovered row is still drawn";
+        EXPECT_EQ(SidePane.HoveredRow, 0) << what;
+    };
+    int32_t before = SidePane.KeyShape;
+    SideViewPaneResized(SidePane.Size.Width, SidePane.Size.Height / 3, SidePane.Size.Dpi);
+    expectOnTheBarb("a lower pane, fewer ticks", before);
+
+    before = SidePane.KeyShape;
+    StoreWindLayer(AircraftBlock() + OFS_WINDS + WIND_LAYER_SIZE, {6000, 40, 0, 16384, 0, 0, 0, 0, 0});
+    SetCount(OFS_WIND_COUNT, 2);
+    SetStamp(8);
+    RefreshWeather();
+    expectOnTheBarb("a second wind layer", before);
+
+    // No wind left: the keyboard stands on nothing, the tooltip tells of nothing.
+    SetCount(OFS_WIND_COUNT, 0);
+    SetStamp(9);
+    RefreshWeather();
+    ListKind list = LIST_NONE;
+    int32_t row = -1;
+    EXPECT_FALSE(SideViewKeyLayer(&list, &row));
+    SideRect box;
+    EXPECT_FALSE(SideViewKeyBox(&box));
+    char tip[SIDE_VIEW_TIP_CAPACITY];
+    EXPECT_FALSE(SideViewTipText(tip, sizeof tip)) << tip;
+    // Down then finds the first layer again.
+    ASSERT_TRUE(SideViewPaneKey(0x28, false));
+    EXPECT_TRUE(SideViewKeyLayer(&list, &row));
+    EXPECT_EQ(list, LIST_VISIBILITY);
+}
+
 TEST_F(SideViewPaneTest, ADoubleClickEditsTheLayerWithTheListsOwnGuards) {
     Open();
     ConnectWithWeather(7);
