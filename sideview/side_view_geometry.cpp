@@ -1,5 +1,6 @@
 #include "sideview/side_view_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,7 +48,9 @@ constexpr int32_t TEMPERATURE_AXIS_LEAST_COLD = -30;  // the axis spans at least
 constexpr int32_t TEMPERATURE_AXIS_LEAST_WARM = 30;
 constexpr int32_t TEMPERATURE_AXIS_STEP = 10;
 
-constexpr int32_t LARGEST_BARB_SPEED = 200;  // a barb has room for four pennants
+// The most a barb shows: four pennants. The painter packs them and the feathers closer on a
+// shaft too short for its usual spacing (one shortened to stay in the pane).
+constexpr int32_t LARGEST_BARB_SPEED = 200;
 
 // Haze density by range (1/100 statute mile): the shorter the range the thicker the band.
 struct HazeStep {
@@ -426,9 +429,32 @@ SideRect GustBoxOf(const Builder& b, int64_t footX, int64_t footY, int64_t barbL
     return b.InsidePane(left, top, left + width, top + text);
 }
 
+bool Inside(const SideRect& box, int32_t x, int32_t y) {
+    return x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom;
+}
+
+// A barb's shaft from foot to tip with room for its feathers on every side.
+SideRect BarbShaftBox(SidePoint foot, SidePoint tip, int32_t feathers) {
+    return {std::min(foot.X, tip.X) - feathers, std::min(foot.Y, tip.Y) - feathers,
+            std::max(foot.X, tip.X) + feathers, std::max(foot.Y, tip.Y) + feathers + 1};
+}
+
+// The largest part (0 to 1) of the shaft (dx, dy) from the foot that stays within 0 to
+// right and 0 to bottom; a foot already outside gives 0.
+double ShaftScaleInPane(int64_t footX, int64_t footY, double dx, double dy, int32_t right, int32_t bottom) {
+    double scale = 1.0;
+    const auto limit = [&scale](double foot, double along, double most) {
+        if (foot + along > most) scale = std::min(scale, along != 0 ? (most - foot) / along : 0.0);
+        if (foot + along < 0) scale = std::min(scale, along != 0 ? foot / -along : 0.0);
+    };
+    limit(static_cast<double>(footX), dx, right);
+    limit(static_cast<double>(footY), dy, bottom);
+    return scale > 0 ? scale : 0.0;
+}
+
 void AddWindBarbs(Builder& b, const Picture& picture) {
     const int32_t length = b.Scaled(BARB_LENGTH_96);
-    const int32_t feathers = b.Scaled(FEATHER_LENGTH_96);
+    const int32_t feathers = b.Layout->FeatherPixels;
     const int64_t footX = b.WeatherRight + (b.Plot.Right - b.WeatherRight) / 2;
     for (int32_t k = 0; k < picture.WindCount; ++k) {
         const PictureWind& wind = picture.Winds[k];
@@ -436,19 +462,21 @@ void AddWindBarbs(Builder& b, const Picture& picture) {
         SideShape* barb = b.Add(SHAPE_WIND_BARB, LIST_WINDS, k);
         if (barb == nullptr) return;
         const int32_t footY = b.YOf(feet);
-        // The shaft points to where the wind comes from, north up, as on a map.
+        // The shaft points to where the wind comes from, north up, as on a map. Near the
+        // pane's edge it is shortened along its own direction: clamping each end of it to the
+        // pane on its own would bend the direction drawn.
         const double angle = wind.Direction * (RADIANS_PER_CIRCLE / FULL_CIRCLE_UNITS);
-        const int64_t tipX = footX + std::lround(length * std::sin(angle));
-        const int64_t tipY = footY - std::lround(length * std::cos(angle));
+        const double dx = length * std::sin(angle), dy = -length * std::cos(angle);
+        const double scale = ShaftScaleInPane(footX, footY, dx, dy, b.Width - 1, b.Height - 1);
+        const int64_t tipX = footX + std::lround(dx * scale);
+        const int64_t tipY = footY + std::lround(dy * scale);
         barb->From = b.PointInPane(footX, footY);
         barb->To = b.PointInPane(tipX, tipY);
         SetAltitudes(barb, feet, feet);
         SetWindValues(barb, wind);
         // What the pointer finds: the shaft with its feathers, and the gust's figure.
-        int64_t left = (footX < tipX ? footX : tipX) - feathers;
-        int64_t right = (footX > tipX ? footX : tipX) + feathers;
-        int64_t top = (footY < tipY ? footY : tipY) - feathers;
-        int64_t bottom = (footY > tipY ? footY : tipY) + feathers + 1;
+        const SideRect shaft = BarbShaftBox(barb->From, barb->To, feathers);
+        int64_t left = shaft.Left, right = shaft.Right, top = shaft.Top, bottom = shaft.Bottom;
         if (barb->WindGustKnots > 0) {
             char gust[SIDE_CAPTION_TEXT_CAPACITY];
             SideViewGustText(*barb, gust, sizeof gust);
@@ -791,6 +819,7 @@ void BuildSideView(const WeatherBlock& block, const SideViewPane& pane, SideView
     b.Height = Clamp32(pane.Height, 0, LARGEST_PANE_SIDE);
     b.Dpi = pane.Dpi <= 0 ? BASE_DPI : Clamp32(pane.Dpi, LOWEST_DPI, HIGHEST_DPI);
     layout->TextHeight = b.Scaled(TEXT_HEIGHT_96);
+    layout->FeatherPixels = b.Scaled(FEATHER_LENGTH_96);
 
     Picture picture;
     ReadPicture(block, &picture);
@@ -844,7 +873,13 @@ bool SideViewHitTest(const SideViewLayout& layout, int32_t x, int32_t y, ListKin
     for (int32_t i = count - 1; i >= 0; --i) {
         const SideShape& shape = layout.Shapes[i];
         if (shape.List == LIST_NONE) continue;
-        if (x >= shape.Box.Left && x < shape.Box.Right && y >= shape.Box.Top && y < shape.Box.Bottom) {
+        // A barb's Box also spans the empty corners between its shaft and its gust figure,
+        // which belong to the bands around it.
+        const bool hit = shape.Kind == SHAPE_WIND_BARB
+                             ? Inside(BarbShaftBox(shape.From, shape.To, layout.FeatherPixels), x, y) ||
+                                   Inside(shape.GustBox, x, y)
+                             : Inside(shape.Box, x, y);
+        if (hit) {
             *list = shape.List;
             *row = shape.Row;
             return true;

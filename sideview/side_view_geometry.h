@@ -74,7 +74,8 @@ struct SideShape {
     SideCaptionItem Caption;  // CAPTION_NONE but for SHAPE_CAPTION
     ListKind List;            // LIST_NONE for the scale and the no-weather text
     int32_t Row;              // -1 with LIST_NONE
-    SideRect Box;             // what the shape covers, and what a hover or click finds
+    SideRect Box;             // what the shape covers, and what a hover or click finds; of a
+                              // barb the pointer finds only its shaft's part and its GustBox
     SidePoint From;           // a line's first end; a barb's foot; else the centre of Box
     SidePoint To;             // a line's other end; a barb shaft's tip; else From
     int32_t AltitudeFeet;     // a band's base; the altitude of anything else
@@ -141,6 +142,7 @@ struct SideViewLayout {
     int32_t TemperatureMinC;  // the temperature at the weather area's left edge
     int32_t TemperatureMaxC;  // and at its right edge
     int32_t TextHeight;       // the pixel height of the labels' and caption's font at this DPI
+    int32_t FeatherPixels;    // a barb's feather length at this DPI: the pointer finds its shaft within it
 };
 
 // Lays out the side view of block in pane. A pane without pixels gives no shapes; a block

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -262,6 +263,17 @@ TEST(SideViewGeometry, EveryShapeLiesInsideThePaneAndStandsForARowOfItsList) {
                 }
                 if (s.Kind == SHAPE_PRECIPITATION) {
                     EXPECT_LE(s.Level, MAX_PRECIPITATION_RATE);
+                }
+                // A shaft kept inside the pane still points where the wind comes from: to
+                // within its ends' rounding to pixels and the direction's to degrees.
+                const int32_t dx = s.To.X - s.From.X, dy = s.To.Y - s.From.Y;
+                const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
+                if (s.Kind == SHAPE_WIND_BARB && length >= 4) {
+                    const double drawn = std::atan2(dx, -dy), meant = s.WindDirectionDegrees * M_PI / 180;
+                    const double off = std::remainder(drawn - meant, 2 * M_PI);
+                    EXPECT_LE(std::fabs(off), 0.75 / length + 0.01)
+                        << "shape " << i << ": " << s.WindDirectionDegrees << " degrees drawn as "
+                        << drawn * 180 / M_PI;
                 }
             }
             EXPECT_LE(SIDE_VIEW_LOWEST_GROUND_FEET, layout->GroundFeet);
@@ -773,6 +785,40 @@ TEST(SideViewGeometry, HitTestFindsTheTopmostShapeThatStandsForARow) {
         EXPECT_EQ(list, c.List) << c.Name;
         EXPECT_EQ(row, c.Row) << c.Name;
     }
+}
+
+// A gusty barb's shaft and gust figure lie apart; the empty corners of the box around both
+// belong to what lies under them, here the band of the wind layer above.
+TEST(SideViewGeometry, ABarbIsHitOnItsShaftAndItsGustFigureNotInTheCornersBetween) {
+    WeatherBlock block = WeatherAt(0);
+    AddWind(block, {500, 20, 15, 0, 0, 0, 0, 0, 0});  // from the north, gusting 35
+    AddWind(block, {3000, 10, 0, 0, 0, 0, 0, 0, 0});
+    const auto layout = Build(block, {300, 500, 96});
+    const SideShape* barb = Find(*layout, SHAPE_WIND_BARB, 0);
+    ASSERT_NE(barb, nullptr);
+    ASSERT_GT(barb->GustBox.Right, barb->GustBox.Left);
+    struct Case {
+        const char* Name;
+        int32_t X, Y;
+        int32_t Row;
+    } cases[] = {
+        {"the foot", barb->From.X, barb->From.Y, 0},
+        {"the tip", barb->To.X, barb->To.Y, 0},
+        {"the gust figure", CentreX(barb->GustBox), CentreY(barb->GustBox), 0},
+        {"the corner above the gust figure", 290, 385, 1},
+        {"the corner above the gust figure, at the box's top", barb->Box.Right - 1, barb->Box.Top, 1},
+    };
+    for (const Case& c : cases) {
+        ListKind list;
+        int32_t row;
+        EXPECT_TRUE(SideViewHitTest(*layout, c.X, c.Y, &list, &row)) << c.Name;
+        EXPECT_EQ(list, LIST_WINDS) << c.Name;
+        EXPECT_EQ(row, c.Row) << c.Name << " at " << c.X << "," << c.Y;
+    }
+    // The focus mark still surrounds all of it.
+    EXPECT_LE(barb->Box.Left, barb->GustBox.Left);
+    EXPECT_GE(barb->Box.Right, barb->GustBox.Right);
+    EXPECT_LE(barb->Box.Top, barb->To.Y);
 }
 
 TEST(SideViewGeometry, MarksTextAndBarbsGrowWithTheDpi) {
