@@ -345,6 +345,54 @@ def check_modes(r, port):
     r.check("duplicates mode refuses a bad request too", status == 400, status)
 
 
+def read_to_close(sock):
+    data = b""
+    try:
+        while True:
+            chunk = sock.recv(4096)
+            if not chunk:
+                break
+            data += chunk
+    except socket.timeout:
+        return None  # never closed
+    finally:
+        sock.close()
+    return data
+
+
+def check_cut_modes(r, port):
+    """The answer cut inside its last line (KJFK's dew point 11 as 1), then the connection
+    closed; read raw, since an HTTP client refuses the sized and the chunked one."""
+    whole = f"{EGLL}\n{KJFK}\n".encode()
+    cut = whole[: whole.index(b" 26/11 ") + len(b" 26/1")]
+    # mode, what the head must hold, what it must not, the body as it comes on the wire
+    table = [
+        ("cut-unsized", [b"HTTP/1.0 200", b"Connection: close"], [b"Content-Length", b"Transfer-Encoding"], cut),
+        ("cut-sized", [b"HTTP/1.1 200", f"Content-Length: {len(whole)}".encode()], [b"Transfer-Encoding"], cut),
+        (
+            "cut-chunked",
+            [b"HTTP/1.1 200", b"Transfer-Encoding: chunked"],
+            [b"Content-Length"],
+            b"%x\r\n%s\r\n" % (len(cut), cut),  # and no last chunk
+        ),
+    ]
+    for mode, head_has, head_lacks, body_wanted in table:
+        control(port, f"mode={mode}")
+        reply = read_to_close(open_raw(port, BOTH))
+        head, _, body = (reply or b"").partition(b"\r\n\r\n")
+        fine = (
+            reply is not None
+            and all(text in head for text in head_has)
+            and not any(text in head for text in head_lacks)
+            and body == body_wanted
+        )
+        r.check(f"mode {mode}: cut inside the last line, then closed", fine, reply[:400] if reply else "not closed")
+    control(port, "mode=cut-sized")
+    status, _, body = get(port, "/api/data/metar?ids=NONE&format=raw")
+    r.check("cut modes: nothing found is a whole 204", status == 204 and body == b"", status)
+    control(port, "mode=ok")
+
+
 def check_slow_modes(r, port):
     """drip and silent, without waiting for them: returns the sockets they hold."""
     control(port, "mode=drip")
@@ -390,8 +438,9 @@ def check_log(r, lines, made):
     r.check("log: the User-Agent", all(f'ua="{AGENT}"' in line or " ua=- " in line for line in requests))
     r.check("log: a request without User-Agent shows ua=-", sum(" ua=- " in line for line in requests) == 1)
     modes = {line.split(" mode=")[1].split()[0] for line in requests}
-    r.check("log: the mode in force on each line", {"ok", "drip", "silent", "huge", "429-bare"} <= modes, sorted(modes))
+    r.check("log: the mode in force on each line", {"ok", "drip", "silent", "huge", "429-bare", "cut-unsized"} <= modes, sorted(modes))
     r.check("log: the silent request before its (missing) answer", any("mode=silent" in line and "status=-" in line for line in requests))
+    r.check("log: a cut answer says where", any("sent=cut-chunked cut_at=100 " in line for line in requests))
     r.check("log: control requests", any(" control mode=drip " in line for line in lines))
     r.check("log: a malformed request", any(" other mode=" in line and "NOTHTTP" in line for line in lines))
     r.check("log: start and stop", lines[:1] and " start port=" in lines[0] and " stop reason=signal" in lines[-1], lines[-1:])
@@ -418,6 +467,7 @@ def main(argv=None):
             check_data_requests(r, port, corpus)
             check_control(r, port)
             check_modes(r, port)
+            check_cut_modes(r, port)
             held = check_slow_modes(r, port)
         finally:
             # Ended by its PID while the drip and silent connections are still open.

@@ -57,7 +57,13 @@ MODES = (
     "unknown-stations",  # the normal answer's reports under stations that do not exist
     "duplicates",  # each report twice, then an older one of the same station
     "old",  # the normal answer's reports four hours older
+    # The normal answer cut inside its last line (a dew point of 11 sent as "1"), then the
+    # connection closed:
+    "cut-unsized",  # as an HTTP/1.0 server sends it, no length: the close ends the body
+    "cut-sized",  # with the Content-Length of the whole answer
+    "cut-chunked",  # chunked, the last (empty) chunk never sent
 )
+CUT_MODES = ("cut-unsized", "cut-sized", "cut-chunked")
 
 Report = collections.namedtuple("Report", "station time kind raw lat lon")
 
@@ -260,6 +266,18 @@ def with_station(report, station):
     return report._replace(raw=" ".join(tokens), station=station)
 
 
+TEMPERATURE_GROUP = re.compile(rb" M?\d\d/M?\d(\d)( |$)")
+
+
+def cut_inside_last_line(body):
+    """The body up to inside its last line: just before the second digit of its dew point,
+    so that what came still decodes, as wrong weather; half the line when it has none."""
+    start = body.rstrip(b"\n").rfind(b"\n") + 1
+    last = body[start:].rstrip(b"\n")
+    found = TEMPERATURE_GROUP.search(last)
+    return body[: start + (found.start(1) if found else len(last) // 2)]
+
+
 def report_lines(reports, prefix):
     text = "".join((f"{r.kind} " if prefix else "") + r.raw + "\n" for r in reports)
     return text.encode("ascii", "replace")
@@ -281,8 +299,9 @@ class Answer:
         self.body = body
         self.content_type = content_type
         self.headers = headers or {}
-        self.style = style  # whole, unsized, drip or silent
+        self.style = style  # whole, unsized, drip, silent or one of CUT_MODES
         self.reports = 0
+        self.sent = body  # what goes out: less than body in CUT_MODES
 
 
 def answer_for(mode, reports, query, state):
@@ -329,8 +348,11 @@ def answer_for(mode, reports, query, state):
         found = [with_time(r, r.time - dt.timedelta(hours=4)) for r in found]
     if not found:
         return Answer(204)
-    answer = Answer(200, report_lines(found, state.prefix), style="drip" if mode == "drip" else "whole")
+    style = "drip" if mode == "drip" else mode if mode in CUT_MODES else "whole"
+    answer = Answer(200, report_lines(found, state.prefix), style=style)
     answer.reports = len(found)
+    if mode in CUT_MODES:
+        answer.sent = cut_inside_last_line(answer.body)
     return answer
 
 
@@ -533,6 +555,8 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
             extra += " rate_limited=yes"
         if answer.style != "whole":
             extra += f" sent={answer.style}"
+        if answer.style in CUT_MODES:
+            extra += f" cut_at={len(answer.sent)}"
         # Logged before the answer goes out, so that a silent or dripping answer shows too.
         self.log_request_line("request", mode, status, extra)
         if answer.style == "silent":
@@ -540,6 +564,8 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif answer.style == "drip":
             self.send_drip(answer)
+        elif answer.style in CUT_MODES:
+            self.send_cut(answer)
         else:
             self.send_whole(answer)
 
@@ -565,6 +591,27 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
         except ConnectionError:
             self.close_connection = True  # the client gave up: its business
+
+    def send_cut(self, answer):
+        """Part of the body, then the connection closed, whatever the head promised."""
+        self.close_connection = True
+        try:
+            if answer.style == "cut-unsized":
+                self.protocol_version = "HTTP/1.0"  # this connection only: a handler serves one
+                self.send_head(answer, sized=False)
+                self.wfile.write(answer.sent)
+            elif answer.style == "cut-sized":
+                self.send_head(answer)
+                self.wfile.write(answer.sent)
+            else:
+                self.send_response(answer.status)
+                self.send_header("Content-Type", answer.content_type)
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(answer.sent), answer.sent))
+            self.wfile.flush()
+        except ConnectionError:
+            pass
 
     def send_drip(self, answer):
         try:
