@@ -60,9 +60,9 @@ void ForgetOtherSimulator() {
 }
 
 // Asks the module for the station's block, and gives the station request back to the shown
-// source. The request lies over bytes 4 to 31 of the block read: a module that has not
-// answered yet shows the block before it under the station's identifier. FOLLOW_STATION_SET
-// for a block that is the station's own answer.
+// source. The request lies over bytes 4 to 31 of the block read (its identifier and a
+// position of 0, 0): a module that has not answered yet shows the block before it under the
+// station's identifier, at 0, 0. FOLLOW_STATION_SET for a block that is the station's own answer.
 FollowStationResult AskStation(const uint8_t icao[4], WeatherBlock* block) {
     WeatherBlock before{};
     StationRequest request{};
@@ -81,10 +81,19 @@ FollowStationResult AskStation(const uint8_t icao[4], WeatherBlock* block) {
     }
     if (std::memcmp(BlockIcao(*block), icao, 4) != 0) return FOLLOW_STATION_LATE;
     if (BlockTimeStamp(*block) == 0) return FOLLOW_STATION_UNKNOWN;
+    // Still our request's position: the module has not placed the station yet.
+    if (BlockLatitude(*block) == 0.0 && BlockLongitude(*block) == 0.0) return FOLLOW_STATION_LATE;
+    // The block before, under this station's name: the module re-stamps weather at any
+    // time, so the stamp is left out of the compare.
+    static_assert(AREA_STATION_REQUEST - AREA_REQUESTED_WEATHER + STATION_REQUEST_SIZE <= OFS_TIMESTAMP,
+                  "the compare starts after the request, at or before the stamp");
     constexpr uint32_t AFTER_REQUEST = AREA_STATION_REQUEST - AREA_REQUESTED_WEATHER + STATION_REQUEST_SIZE;
+    constexpr uint32_t AFTER_STAMP = OFS_TIMESTAMP + 4;
     const bool sameAsBefore = std::memcmp(BlockIcao(before), icao, 4) != 0 &&
                               std::memcmp(before.Bytes + AFTER_REQUEST, block->Bytes + AFTER_REQUEST,
-                                          WEATHER_BLOCK_SIZE - AFTER_REQUEST) == 0;
+                                          OFS_TIMESTAMP - AFTER_REQUEST) == 0 &&
+                              std::memcmp(before.Bytes + AFTER_STAMP, block->Bytes + AFTER_STAMP,
+                                          WEATHER_BLOCK_SIZE - AFTER_STAMP) == 0;
     return sameAsBefore ? FOLLOW_STATION_LATE : FOLLOW_STATION_SET;
 }
 
@@ -153,12 +162,15 @@ void CountResult(FollowStationResult result, FollowCounts* counts) {
         case FOLLOW_STATION_UNKNOWN:
             counts->Unknown++;
             break;
+        case FOLLOW_STATION_TOO_OLD:
+            counts->TooOld++;
+            break;
         default:
             break;
     }
 }
 
-void WriteSomeStations() {
+void WriteSomeStations(int64_t now) {
     Follow.LastTickStations = 0;
     // The link is the window's: not inside a refresh or a dialog's exchange, and not while
     // the module fails to answer (each try could hold the window for a time-out).
@@ -166,7 +178,7 @@ void WriteSomeStations() {
     while (Follow.LastTickStations < FOLLOW_STATIONS_PER_TICK && Follow.WriteNext < Follow.Table.Count) {
         const FollowStationResult result =
             FollowWriteStation(Follow.Table.Reports[Follow.WriteNext], Follow.Latitude, Follow.Longitude,
-                               Follow.RadiusNm, &Follow.Book);
+                               Follow.RadiusNm, now, &Follow.Book);
         if (result == FOLLOW_STATION_LINK_FAILED) return;
         // The module may answer a request a little later: the station is asked again next tick.
         if (result == FOLLOW_STATION_LATE && ++Follow.LateTries < FOLLOW_STATION_TRIES) return;
@@ -226,10 +238,12 @@ double DistanceNm(double latitude1, double longitude1, double latitude2, double 
 }
 
 FollowStationResult FollowWriteStation(const FetchedReport& report, double latitude, double longitude,
-                                       double radiusNm, FollowBook* book) {
+                                       double radiusNm, int64_t now, FollowBook* book) {
     uint8_t icao[4];
     // GLOB is no station: a report naming it must not become the global weather.
     if (!ReadTargetStation(report.Report.Station, icao) || IcaoIsGlob(icao)) return FOLLOW_STATION_UNKNOWN;
+    // Judged again at its turn: a write phase held up for hours must not set old weather.
+    if (report.Time < now - REPORT_MAX_AGE_SECONDS) return FOLLOW_STATION_TOO_OLD;
     const BusySpell busy;
     WeatherBlock block{};
     const FollowStationResult asked = AskStation(icao, &block);
@@ -240,7 +254,8 @@ FollowStationResult FollowWriteStation(const FetchedReport& report, double latit
     if (placed && DistanceNm(latitude, longitude, stationLatitude, stationLongitude) > radiusNm)
         return FOLLOW_STATION_OUTSIDE;
     const uint8_t* body = block.Bytes + WEATHER_BODY_OFFSET;
-    switch (FollowDecide(*book, report.Report.Station, report.Time, body)) {
+    const uint64_t reportHash = FollowReportHash(report.Text, sizeof report.Text);
+    switch (FollowDecide(*book, report.Report.Station, report.Time, reportHash, body)) {
         case FOLLOW_UP_TO_DATE:
             return FOLLOW_STATION_UP_TO_DATE;
         case FOLLOW_KEEP_USER:
@@ -254,7 +269,8 @@ FollowStationResult FollowWriteStation(const FetchedReport& report, double latit
     KeepStationPlace(block, after);
     QueueWriteBack(after);
     if (LinkProcess() == 0) return FOLLOW_STATION_LINK_FAILED;
-    FollowRecordWrite(book, report.Report.Station, report.Time, after.Bytes + WEATHER_BODY_OFFSET);
+    FollowRecordWrite(book, report.Report.Station, report.Time, reportHash,
+                      after.Bytes + WEATHER_BODY_OFFSET);
     return FOLLOW_STATION_SET;
 }
 
@@ -319,7 +335,15 @@ void FollowTick() {
             TryStartCall(now);
             break;
         case FOLLOW_WRITING:
-            WriteSomeStations();
+            if (FetchCycleDue(Follow.Schedule, now)) {
+                // Outlived its cycle: what is left is as old as the next cycle's reports are new.
+                Follow.Phase = FOLLOW_IDLE;
+                Follow.Table.Count = 0;
+                Follow.WriteNext = 0;
+                BeginCycle(now);
+                break;
+            }
+            WriteSomeStations(now);
             break;
         default:
             break;
@@ -339,9 +363,7 @@ void FollowFetchDone(const FetchResult& result) {
                          &reading);
     const bool heldNoReport = outcome == FETCH_SUCCESS && AnswerHeldNoReport(reading);
     if (heldNoReport) outcome = FETCH_FAILED;
-    int64_t retryAfter = 0;
-    if (!ParseRetryAfter(answer.RetryAfter, std::strlen(answer.RetryAfter), &retryAfter)) retryAfter = 0;
-    FetchCallEnded(&Follow.Schedule, outcome, retryAfter, now);
+    FetchCallEnded(&Follow.Schedule, outcome, RetryAfterSeconds(answer), now);
     if (outcome != FETCH_SUCCESS) {
         FetchProblemText(answer, heldNoReport, Follow.Source.Host, PROBLEM_CLAUSE, Follow.Problem,
                          sizeof Follow.Problem);

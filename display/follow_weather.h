@@ -64,11 +64,14 @@ enum FollowStationResult : uint8_t {
     FOLLOW_STATION_UNKNOWN = 3,      // the simulator has no weather for it
     FOLLOW_STATION_OUTSIDE = 4,      // the box's corner, beyond the radius: left alone
     FOLLOW_STATION_LINK_FAILED = 5,  // tried again on a later tick
-    FOLLOW_STATION_LATE = 6,         // the module's answer names another station: not there yet
+    FOLLOW_STATION_LATE = 6,         // the module has not answered the station's request yet
+    FOLLOW_STATION_TOO_OLD = 7,      // the report aged beyond REPORT_MAX_AGE_SECONDS before its turn
 };
 
 // The follow's owner: the settings, the schedule and the book, one cycle's reports and
-// counts, and the status line. Large: reset in place by FollowReset, never copied.
+// counts, and the status line. Large: reset in place by FollowReset, never copied. The
+// schedule is the one of every call to the weather service, the one-station command's too
+// (display/real_weather.cpp), so that both together keep to the service's rules.
 struct FollowWeatherState {
     bool On;
     int32_t Minutes;
@@ -113,14 +116,15 @@ void FollowToggleCommand();
 void FollowSetOn(bool on);
 bool FollowIsOn();
 // Every timer tick: begins a cycle when due, starts its calls when the schedule allows,
-// writes a few stations.
+// writes a few stations. A write phase still running when the next cycle is due (a dialog
+// held the window, the module stopped answering) ends unfinished, and the new cycle begins.
 void FollowTick();
 // An answer of the fetch worker that is not the one-station command's.
 void FollowFetchDone(const FetchResult& result);
 // Writes one report to its station without changing what the window shows; the book and
-// the counts are the caller's.
+// the counts are the caller's. A report older than REPORT_MAX_AGE_SECONDS at now is not written.
 FollowStationResult FollowWriteStation(const FetchedReport& report, double latitude, double longitude,
-                                       double radiusNm, FollowBook* book);
+                                       double radiusNm, int64_t now, FollowBook* book);
 // The status line for the title: "" while off.
 void FormatFollowStatus(const FollowWeatherState& follow, int64_t now, char* out, size_t outSize);
 // Great-circle distance in nautical miles.

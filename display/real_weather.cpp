@@ -79,12 +79,33 @@ const char* SourceHost(const ReportSource& source) {
     return source.Host[0] != 0 ? source.Host : "aviationweather.gov";
 }
 
+// The dialog, empty, saying when the service may be asked.
+void PrepareWaitSession(FetchWait wait, int64_t at) {
+    MetarSession& session = StationFetch.Session;
+    session = MetarSession{};
+    FetchWaitText(wait, at, SourceHost(StationFetch.Source), session.Note, sizeof session.Note);
+    StationFetch.Phase = STATION_FETCH_READY;
+}
+
+// Starts the fetch when the schedule and the worker allow; else waits for a later tick, or,
+// when the schedule's wait is long, prepares the dialog that says so.
 bool StartStationFetch() {
+    const int64_t now = PlatformUnixTime();
+    FetchWait wait = FETCH_WAIT_NONE;
+    const int64_t at = FetchNextCallAt(Follow.Schedule, StationFetch.Request.Url, now, &wait);
+    if (at > now) {
+        if (at - now > STATION_FETCH_SHORT_WAIT_SECONDS)
+            PrepareWaitSession(wait, at);
+        else
+            StationFetch.Phase = STATION_FETCH_WAITING;
+        return false;
+    }
     const uint32_t generation = PlatformFetchStart(Shell.MainWindow, StationFetch.Request);
     if (generation == 0) {
         StationFetch.Phase = STATION_FETCH_WAITING;
         return false;
     }
+    FetchCallStarted(&Follow.Schedule, StationFetch.Request.Url, now);
     StationFetch.Generation = generation;
     StationFetch.Phase = STATION_FETCH_IN_FLIGHT;
     return true;
@@ -100,10 +121,14 @@ void PrepareSession(const FetchResult& result) {
     const int64_t reference = StationFetch.Latest ? now : StationFetch.Asked;
     AnswerReading reading{};
     ReportTableClear(&StationFetch.Table);
-    const bool read = JudgeHttpAnswer(answer) == FETCH_SUCCESS;
+    const FetchOutcome outcome = JudgeHttpAnswer(answer);
+    const bool read = outcome == FETCH_SUCCESS;
     if (read && result.Body != nullptr)
         ReadReportAnswer(result.Body, answer.BodyLength, answer.BodyComplete != 0, reference,
                          &StationFetch.Table, &reading);
+    // The answer goes into the schedule as following's do: garbage is a failed call.
+    FetchCallEnded(&Follow.Schedule, read && AnswerHeldNoReport(reading) ? FETCH_FAILED : outcome,
+                   RetryAfterSeconds(answer), now);
     const FetchedReport* report = read ? ReportTableFind(StationFetch.Table, StationFetch.Station) : nullptr;
     if (report != nullptr) {
         std::snprintf(session.Text, sizeof session.Text, "%s", report->Text);
@@ -225,6 +250,8 @@ void RealWeatherCommand() {
     }
     std::snprintf(request.UserAgent, sizeof request.UserAgent, "%s", REAL_WEATHER_USER_AGENT);
     StartStationFetch();
+    // A long wait of the schedule says so at once.
+    OpenPreparedDialog();
 }
 
 void RealWeatherFetchDone() {

@@ -2,7 +2,9 @@
 // station and a UTC time, one fetch on the window's fetch worker, and then the Set from
 // METAR dialog opened with the report and its age, whose OK writes it exactly as a pasted
 // report is written (one Undo step, to the station the report names). A fetch that brings
-// no report opens the same dialog empty, saying why; nothing is written. The window never
+// no report opens the same dialog empty, saying why; nothing is written. The fetch keeps to
+// the schedule following uses (Follow.Schedule), and its answer goes back into it: a wait of
+// a few seconds is waited out, a longer one opens the dialog saying when to ask again. The window never
 // waits: the answer comes as PLATFORM_FETCH_DONE_MESSAGE, and RealWeatherFetchDone hands it
 // to this command or to following (display/follow_weather.h), whichever started it.
 #pragma once
@@ -40,9 +42,13 @@ extern const TextDialogHooks RealWeatherPromptHooks;
 bool JudgePrompt(const char* stationText, const char* timeText, int64_t now, RealWeatherPrompt* read,
                  char* note, size_t noteSize);
 
+// A wait the schedule asks for that is waited out; a longer one is told to the user instead.
+constexpr int64_t STATION_FETCH_SHORT_WAIT_SECONDS = 5;
+
 enum StationFetchPhase : uint8_t {
     STATION_FETCH_IDLE = 0,
-    STATION_FETCH_WAITING = 1,    // the worker is busy (a follow fetch): started on a later tick
+    STATION_FETCH_WAITING = 1,    // the worker is busy (a follow fetch), or a short wait of the
+                                  // schedule: started on a later tick
     STATION_FETCH_IN_FLIGHT = 2,  // handed to the worker
     STATION_FETCH_READY = 3,      // answered: the dialog opens as soon as the window is free
 };

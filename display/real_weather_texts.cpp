@@ -126,6 +126,15 @@ FetchOutcome JudgeHttpAnswer(const HttpAnswer& answer) {
     }
 }
 
+int64_t RetryAfterSeconds(const HttpAnswer& answer) {
+    const void* end = std::memchr(answer.RetryAfter, 0, sizeof answer.RetryAfter);
+    const size_t length = end != nullptr
+                              ? static_cast<size_t>(static_cast<const char*>(end) - answer.RetryAfter)
+                              : sizeof answer.RetryAfter;
+    int64_t seconds = 0;
+    return ParseRetryAfter(answer.RetryAfter, length, &seconds) ? seconds : 0;
+}
+
 void FetchProblemText(const HttpAnswer& answer, bool heldNoReport, const char* host, ProblemForm form,
                       char* out, size_t outSize) {
     if (out == nullptr || outSize == 0) return;
@@ -163,4 +172,21 @@ void FetchProblemText(const HttpAnswer& answer, bool heldNoReport, const char* h
     } else {
         std::snprintf(out, outSize, sentence ? "%s has no report for it." : "%s has no reports", host);
     }
+}
+
+void FetchWaitText(FetchWait wait, int64_t at, const char* host, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return;
+    // A minute shown rounded down could still be too early.
+    char clock[16];
+    if (!FormatUtcHourMinute((at + 59) / 60 * 60, clock, sizeof clock)) clock[0] = 0;
+    char first[REAL_WEATHER_TEXT_SIZE];
+    if (wait == FETCH_WAIT_AFTER_TOO_MANY)
+        std::snprintf(first, sizeof first, "%s asked to wait (too many requests).", host);
+    else if (wait == FETCH_WAIT_AFTER_FAILURE)
+        std::snprintf(first, sizeof first, "The last call to %s failed, and it is given a rest.", host);
+    else
+        std::snprintf(first, sizeof first,
+                      "%s is asked for the same report at most once a minute, and 100 times a minute in all.",
+                      host);
+    std::snprintf(out, outSize, "%s Ask again at %s or later. Nothing was set.", first, clock);
 }

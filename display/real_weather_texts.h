@@ -28,6 +28,9 @@ void FormatReportAge(int64_t reportTime, int64_t reference, bool pastTime, const
 // How the schedule takes an answer before its body is read: no answer, a 5xx or any status
 // but 200, 204, 400 and 429 is a failure; the body of a 200 or 204 is read next.
 FetchOutcome JudgeHttpAnswer(const HttpAnswer& answer);
+// The seconds a 429's Retry-After asks for; 0 for none, or one that cannot be read (the
+// doubling wait holds then). The header's bytes are read within their buffer.
+int64_t RetryAfterSeconds(const HttpAnswer& answer);
 
 // Why a fetch brought no report, for a sentence of its own ("Could not reach
 // aviationweather.gov: timed out.") or inside the follow status line ("cannot reach
@@ -36,3 +39,8 @@ FetchOutcome JudgeHttpAnswer(const HttpAnswer& answer);
 enum ProblemForm : uint8_t { PROBLEM_SENTENCE = 0, PROBLEM_CLAUSE = 1 };
 void FetchProblemText(const HttpAnswer& answer, bool heldNoReport, const char* host, ProblemForm form,
                       char* out, size_t outSize);
+
+// Why a call to the service does not go now, and the first whole minute at or after at when
+// it may: "aviationweather.gov asked to wait (too many requests). Ask again at 10:55Z or
+// later. Nothing was set."
+void FetchWaitText(FetchWait wait, int64_t at, const char* host, char* out, size_t outSize);

@@ -63,16 +63,28 @@ uint64_t FollowBodyHash(const uint8_t* body) {
     return hash;
 }
 
+uint64_t FollowReportHash(const char* text, size_t capacity) {
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; text != nullptr && i < capacity && text[i] != 0; ++i) {
+        hash ^= static_cast<unsigned char>(text[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t reportTime,
-                            const uint8_t* currentBody) {
+                            uint64_t reportHash, const uint8_t* currentBody) {
     const int32_t i = FindEntry(book, StationKey(station));
-    if (i < 0 || reportTime > book.Entries[i].ReportTime) return FOLLOW_WRITE;
-    if (currentBody != nullptr && FollowBodyHash(currentBody) != book.Entries[i].BodyHash)
-        return FOLLOW_KEEP_USER;
+    if (i < 0) return FOLLOW_WRITE;
+    const FollowEntry& entry = book.Entries[i];
+    // An older report is never new, even with another text: the source may still list it.
+    if (reportTime > entry.ReportTime || (reportTime == entry.ReportTime && reportHash != entry.ReportHash))
+        return FOLLOW_WRITE;
+    if (currentBody != nullptr && FollowBodyHash(currentBody) != entry.BodyHash) return FOLLOW_KEEP_USER;
     return FOLLOW_UP_TO_DATE;
 }
 
-void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime,
+void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime, uint64_t reportHash,
                        const uint8_t* writtenBody) {
     if (book->Count < 0 || book->Count > FOLLOW_BOOK_CAPACITY) book->Count = 0;
     const uint32_t key = StationKey(station);
@@ -83,7 +95,7 @@ void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime
         for (int32_t k = 1; k < book->Count; ++k)
             if (book->Entries[k].ReportTime < book->Entries[i].ReportTime) i = k;
     }
-    book->Entries[i] = FollowEntry{key, reportTime, FollowBodyHash(writtenBody)};
+    book->Entries[i] = FollowEntry{key, reportTime, reportHash, FollowBodyHash(writtenBody)};
 }
 
 bool FollowStatusText(const FollowCounts& counts, char* out, size_t outSize) {

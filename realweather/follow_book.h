@@ -1,7 +1,13 @@
-// The follow cycle's bookkeeping: for each station it has set, the time of the report written
-// and a hash of the weather written, so that the next cycle writes only what is new and leaves
-// alone a station whose weather the user has changed by hand since (until a newer report for it
-// arrives); and the counts of a cycle for the status line ("37 stations set, 4 unknown").
+// The follow cycle's bookkeeping: for each station it has set, the time and a hash of the text
+// of the report written and a hash of the weather written, so that the next cycle writes only
+// what is new and leaves alone a station whose weather the user has changed by hand since (until
+// a new report for it arrives); and the counts of a cycle for the status line ("37 stations
+// set, 4 unknown").
+//
+// A new report is a newer one, or one of the same time whose text differs: a correction (COR)
+// keeps the observation's time. A correction is written even over the user's own weather, as a
+// newer report is: it is the service's word the user has not seen yet. The same report again
+// never overwrites the user's weather.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +20,10 @@
 constexpr int32_t FOLLOW_BOOK_CAPACITY = 1024;
 
 struct FollowEntry {
-    uint32_t Station;    // 4 characters, packed
-    int64_t ReportTime;  // of the report last written, UTC seconds
-    uint64_t BodyHash;   // FollowBodyHash of the body as written
+    uint32_t Station;     // 4 characters, packed
+    int64_t ReportTime;   // of the report last written, UTC seconds
+    uint64_t ReportHash;  // FollowReportHash of its text
+    uint64_t BodyHash;    // FollowBodyHash of the body as written
 };
 
 struct FollowBook {
@@ -25,7 +32,7 @@ struct FollowBook {
 };
 
 enum FollowDecision : uint8_t {
-    FOLLOW_WRITE = 0,       // not written before, or the report is newer than the one written
+    FOLLOW_WRITE = 0,       // not written before, or a new report (newer, or a correction)
     FOLLOW_UP_TO_DATE = 1,  // this report was written and the weather is still as written
     FOLLOW_KEEP_USER = 2,   // this report was written, but the weather was changed since: kept
 };
@@ -36,15 +43,19 @@ void FollowBookClear(FollowBook* book);
 // time stamp, which the module sets anew whenever weather is written.
 uint64_t FollowBodyHash(const uint8_t* body);
 
+// A hash of a report's text: at most capacity characters, up to its terminating 0.
+uint64_t FollowReportHash(const char* text, size_t capacity);
+
 // What to do with a station's report: station is its 4 characters, reportTime the report's
-// time, currentBody the station's body as the simulator has it now (nullptr when unknown:
-// then only the times decide).
+// time, reportHash FollowReportHash of its text, currentBody the station's body as the
+// simulator has it now (nullptr when unknown: then only the report decides).
 FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t reportTime,
-                            const uint8_t* currentBody);
+                            uint64_t reportHash, const uint8_t* currentBody);
 
 // The simulator took a report's weather for a station: writtenBody is the body sent (or, if the
 // module changes what it is given, the body read back after the write).
-void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime, const uint8_t* writtenBody);
+void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime, uint64_t reportHash,
+                       const uint8_t* writtenBody);
 
 // ---- The counts of one cycle ---------------------------------------------------------
 

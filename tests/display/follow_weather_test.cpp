@@ -173,24 +173,128 @@ TEST_F(FollowWeatherTest, AFullAnswerIsWrittenAFewStationsATickAndTheCostliestTi
 TEST_F(FollowWeatherTest, AStationTheModuleAnswersLateIsAskedAgainOnTheNextTicks) {
     struct Case {
         int SlowRequests;
+        LateChange Change;  // to the block before the answer, between the request and its read
         int32_t Set, Unknown;
     };
-    // Answered on the last try; not answered within the tries: unknown, and nothing written.
-    const Case cases[] = {{FOLLOW_STATION_TRIES - 1, 1, 0}, {FOLLOW_STATION_TRIES, 0, 1}};
+    // Answered on the last try; not answered within the tries: unknown, and nothing written,
+    // even when the weather read before is re-stamped or changed meanwhile.
+    const Case cases[] = {
+        {FOLLOW_STATION_TRIES - 1, LATE_NOTHING, 1, 0}, {FOLLOW_STATION_TRIES, LATE_NOTHING, 0, 1},
+        {FOLLOW_STATION_TRIES - 1, LATE_RESTAMP, 1, 0}, {FOLLOW_STATION_TRIES, LATE_RESTAMP, 0, 1},
+        {FOLLOW_STATION_TRIES, LATE_NEW_QNH, 0, 1},
+    };
     // Before its answer the area holds EGLL's weather under KSEA's identifier: never written to KSEA.
     ShowStation("EGLL");
     for (const Case& c : cases) {
+        const std::string name = std::to_string(c.SlowRequests) + " late, change " + std::to_string(c.Change);
         FollowReset();
         Bodies.clear();
         SlowStation = "KSEA";
         SlowRequests = c.SlowRequests;
+        ChangeWhileLate = c.Change;
+        const uint16_t kseaQnh = ModelQnh("KSEA");
         StartFollowing();
         Answer(Reports(KSEA_1030));
-        EXPECT_EQ(WriteCycle(), FOLLOW_STATION_TRIES) << c.SlowRequests;
-        EXPECT_EQ(Follow.LastCounts.Set, c.Set) << c.SlowRequests;
-        EXPECT_EQ(Follow.LastCounts.Unknown, c.Unknown) << c.SlowRequests;
-        EXPECT_EQ(Bodies.size(), static_cast<size_t>(c.Set)) << c.SlowRequests;
+        EXPECT_EQ(WriteCycle(), FOLLOW_STATION_TRIES) << name;
+        EXPECT_EQ(Follow.LastCounts.Set, c.Set) << name;
+        EXPECT_EQ(Follow.LastCounts.Unknown, c.Unknown) << name;
+        EXPECT_EQ(Bodies.size(), static_cast<size_t>(c.Set)) << name;
+        if (c.Set == 0) {
+            EXPECT_EQ(ModelQnh("KSEA"), kseaQnh) << name;
+        }
         Advance(600);
+    }
+}
+
+// A write phase held up (a dialog open for hours, a module that stopped answering) writes no
+// report gone old meanwhile, and ends when the next cycle is due so that a new one starts.
+TEST_F(FollowWeatherTest, AWritePhaseHeldUpWritesNoOldReportAndEndsWhenTheNextCycleIsDue) {
+    struct Case {
+        const char* Name;
+        int32_t Minutes;
+        bool NewCycle;  // the next cycle was due: it starts
+    };
+    const Case cases[] = {
+        {"ten-minute cycles", FOLLOW_MINUTES_DEFAULT, true},
+        {"a day's cycle", FOLLOW_MINUTES_MAX, false},
+    };
+    const int64_t start = Now();
+    for (const Case& c : cases) {
+        FakeFiles.UnixTime = start;  // the reports fresh again
+        FollowReset();
+        Bodies.clear();
+        Follow.Minutes = c.Minutes;
+        StartFollowing();
+        Answer(Reports(std::string(UNKNOWN_AROUND) + KSEA_1030));
+        Tick();  // the unknown stations come first
+        ASSERT_EQ(Follow.Phase, FOLLOW_WRITING) << c.Name;
+        const std::string setting = Follow.Status;
+        ASSERT_NE(setting.find("setting stations, 4 of 11"), std::string::npos) << setting;
+
+        // An edit dialog stays open 4 hours: the window is busy.
+        Shell.Busy = true;
+        Advance(4 * 3600);
+        Tick();
+        Shell.Busy = false;
+        if (c.NewCycle) {
+            EXPECT_NE(Follow.Phase, FOLLOW_WRITING) << c.Name;
+            EXPECT_EQ(std::string(Follow.Status).find("setting stations"), std::string::npos) << c.Name;
+            Tick();
+            EXPECT_TRUE(FakeHttp.FetchPending) << c.Name << ": a new cycle asks anew";
+            EXPECT_EQ(Follow.Phase, FOLLOW_FETCHING) << c.Name;
+        } else {
+            WriteCycle();
+            EXPECT_EQ(Follow.LastCounts.Set, 0) << c.Name;
+            EXPECT_EQ(Follow.LastCounts.Unknown, 4) << c.Name;
+            EXPECT_EQ(Follow.LastCounts.TooOld, 7) << c.Name << ": the 7 not reached before the wait";
+        }
+        EXPECT_TRUE(Bodies.empty()) << c.Name << ": KSEA's report of 10:30Z is 4 hours old";
+        if (FakeHttp.FetchPending) Answer(Reports(""));
+    }
+}
+
+// A correction keeps the observation's time and changes its text: it is written, over a
+// station edited by hand too, but the same correction is not written twice.
+TEST_F(FollowWeatherTest, ACorrectionOfTheSameTimeIsWrittenOnceEvenOverAnEdit) {
+    const char* const KSEA_1030_COR = "KSEA 151030Z COR 18012KT 9999 FEW040 14/08 Q1020\n";
+    const char* const KSEA_1030_COR2 = "KSEA 151030Z COR 18012KT 9999 FEW040 14/08 Q1022\n";
+    ShowStation("KSEA");
+    StartFollowing();
+    Answer(Reports(KSEA_1030));
+    WriteCycle();
+    ASSERT_EQ(ModelQnh("KSEA"), MetarQnhFromTenths(10160));
+
+    struct Cycle {
+        const char* Answer;
+        bool EditFirst;  // the user sets KSEA's weather by hand before the cycle
+        int32_t Set, UpToDate, Kept;
+        int32_t QnhTenths;
+    };
+    const Cycle cycles[] = {
+        {KSEA_1030_COR, false, 1, 0, 0, 10200},   // the correction
+        {KSEA_1030_COR, false, 0, 1, 0, 10200},   // the same again
+        {KSEA_1030_COR, true, 0, 0, 1, 10300},    // the same over an edit: the user's stays
+        {KSEA_1030_COR2, false, 1, 0, 0, 10220},  // another correction: written over the edit
+    };
+    for (const Cycle& cycle : cycles) {
+        if (cycle.EditFirst) {
+            FakeFiles.Result = PLATFORM_DIALOG_OK;
+            FakeFiles.Typing = [](FakeFilesState& files, void*) {
+                files.Texts[IDC_METAR_REPORT] = "KSEA 151050Z 00000KT 0800 FG OVC002 09/09 Q1030";
+                FakeCheckRadio(IDC_METAR_TO_SHOWN, {IDC_METAR_TO_NAMED, IDC_METAR_TO_SHOWN});
+            };
+            MainWindowCommand(IDM_SET_METAR);
+            FakeFiles.Typing = nullptr;
+            ASSERT_EQ(ModelQnh("KSEA"), MetarQnhFromTenths(10300));
+        }
+        Advance(10 * 60);
+        Tick();
+        Answer(Reports(cycle.Answer));
+        WriteCycle();
+        EXPECT_EQ(Follow.LastCounts.Set, cycle.Set) << cycle.Answer;
+        EXPECT_EQ(Follow.LastCounts.UpToDate, cycle.UpToDate) << cycle.Answer;
+        EXPECT_EQ(Follow.LastCounts.Kept, cycle.Kept) << cycle.Answer;
+        EXPECT_EQ(ModelQnh("KSEA"), MetarQnhFromTenths(cycle.QnhTenths)) << cycle.Answer;
     }
 }
 

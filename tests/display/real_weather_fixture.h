@@ -38,9 +38,12 @@ protected:
         AppFixture::TearDown();
     }
 
-    // A module slow to take the requests of a station: the next ones are passed over.
+    // A module slow to take the requests of a station: the next ones are passed over. Meanwhile
+    // the weather the area held before may change: re-stamped, or its QNH set anew.
+    enum LateChange { LATE_NOTHING, LATE_RESTAMP, LATE_NEW_QNH };
     std::string SlowStation;
     int SlowRequests = 0;
+    LateChange ChangeWhileLate = LATE_NOTHING;
 
     static void OnWrite(ModuleSpace& space, uint32_t offset, uint32_t size, void* context) {
         auto* self = static_cast<RealWeatherFixture*>(context);
@@ -49,6 +52,11 @@ protected:
         if (offset == AREA_STATION_REQUEST && self->SlowRequests > 0 && self->SlowStation.size() == 4 &&
             std::memcmp(space.Bytes + offset + SRQ_ICAO, self->SlowStation.data(), 4) == 0) {
             --self->SlowRequests;
+            uint8_t* before = space.Bytes + AREA_REQUESTED_WEATHER;
+            if (self->ChangeWhileLate == LATE_RESTAMP)
+                StoreU32(before + OFS_TIMESTAMP, LoadU32(before + OFS_TIMESTAMP) + 1);
+            if (self->ChangeWhileLate == LATE_NEW_QNH)
+                StoreU16(before + OFS_PRESSURE + PRS_QNH, LoadU16(before + OFS_PRESSURE + PRS_QNH) + 16);
             return;
         }
         ModelOnWrite(space, offset, size, nullptr);

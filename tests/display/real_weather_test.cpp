@@ -87,6 +87,8 @@ TEST_F(RealWeatherTest, AFetchWithoutAReportSaysWhyAndWritesNothing) {
         EXPECT_EQ(dialog.OpenedTexts.at(IDC_METAR_WARNINGS), c.Note) << c.Name;
         EXPECT_FALSE(dialog.ClosingEnabled.at(1)) << c.Name << ": OK grayed";
         EXPECT_FALSE(dialog.Accepted) << c.Name;
+        // Past the wait a failed call holds (the longest while following is off).
+        Advance(FOLLOW_MINUTES_MIN * 60);
     }
     EXPECT_TRUE(Bodies.empty());
     EXPECT_EQ(MenuText(IDM_UNDO), "&Undo\tCtrl+Z");
@@ -150,6 +152,96 @@ TEST_F(RealWeatherTest, TheFetchWaitsForAFollowFetchAndTheDialogForTheWindowToBe
     Tick();
     ASSERT_EQ(FakeFiles.TextDialogs.size(), dialogs + 1);
     EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_REPORT), "KSEA 151045Z 20015KT 6000 BKN020 12/09 Q1012");
+}
+
+// Ctrl+R and following share one schedule: a 429 either way holds both, the calls of either
+// count, and the same URL goes out at most once a minute.
+TEST_F(RealWeatherTest, AWaitTheServiceAskedForHoldsTheCommandAndFollowingAlike) {
+    ShowStation("EGLL");
+    const char* const egllUrl = "https://aviationweather.gov/api/data/metar?ids=EGLL&format=raw";
+    FakeHttpReply tooMany = Reports("");
+    tooMany.Status = 429;
+    tooMany.RetryAfter = "300";
+
+    // Following is told to wait 5 minutes: the command does not call, and says until when.
+    FollowSetOn(true);
+    Tick();
+    ASSERT_TRUE(FakeHttp.FetchPending);
+    Answer(tooMany);
+    FollowSetOn(false);
+    AnswerDialogsWith(PLATFORM_DIALOG_OK);
+    RealWeatherCommand();
+    EXPECT_FALSE(FakeHttp.FetchPending);
+    EXPECT_EQ(LastDialog().TemplateName, "SETMETAR");
+    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_WARNINGS),
+              "aviationweather.gov asked to wait (too many requests). Ask again at 10:55Z or later. Nothing "
+              "was set.");
+    EXPECT_FALSE(LastDialog().Accepted);
+    EXPECT_EQ(StationFetch.Phase, STATION_FETCH_IDLE);
+
+    // Its time come, the command calls; its own 429 holds following.
+    Advance(300);
+    RealWeatherCommand();
+    ASSERT_TRUE(FakeHttp.FetchPending);
+    EXPECT_STREQ(FakeHttp.PendingRequest.Url, egllUrl);
+    EXPECT_EQ(Follow.Schedule.CallCount, 2) << "the command's call counts toward the rate";
+    tooMany.RetryAfter = "120";
+    Answer(tooMany);
+    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_WARNINGS),
+              "aviationweather.gov asks to wait: too many requests (HTTP 429). Nothing was set.");
+    FollowSetOn(true);
+    Tick();
+    EXPECT_FALSE(FakeHttp.FetchPending);
+    Advance(119);
+    Tick();
+    EXPECT_FALSE(FakeHttp.FetchPending);
+    Advance(1);
+    Tick();
+    EXPECT_TRUE(FakeHttp.FetchPending);
+}
+
+TEST_F(RealWeatherTest, TheSameStationIsAskedAtMostOnceAMinuteAShortWaitWaitedOut) {
+    ShowStation("EGLL");
+    AnswerDialogsWith(PLATFORM_DIALOG_OK);
+    const std::string report = "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019\n";
+    RealWeatherCommand();
+    ASSERT_TRUE(FakeHttp.FetchPending);
+    Answer(Reports(report));
+    ASSERT_EQ(Bodies.size(), 1u);
+
+    // 57 seconds later: 3 seconds to wait, waited out without a word.
+    Advance(57);
+    const size_t dialogs = FakeFiles.TextDialogs.size();
+    RealWeatherCommand();
+    EXPECT_FALSE(FakeHttp.FetchPending);
+    EXPECT_EQ(StationFetch.Phase, STATION_FETCH_WAITING);
+    EXPECT_EQ(FakeFiles.TextDialogs.size(), dialogs + 1) << "the prompt only";
+    for (int second = 0; second < 2; ++second) {
+        Advance(1);
+        Tick();
+        EXPECT_FALSE(FakeHttp.FetchPending) << second;
+    }
+    Advance(1);
+    Tick();
+    ASSERT_TRUE(FakeHttp.FetchPending);
+    Answer(Reports(report));
+    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_REPORT), "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019");
+
+    // 10 seconds later: 50 to wait, said in the dialog.
+    Advance(10);
+    RealWeatherCommand();
+    EXPECT_FALSE(FakeHttp.FetchPending);
+    EXPECT_EQ(
+        LastDialog().OpenedTexts.at(IDC_METAR_WARNINGS),
+        "aviationweather.gov is asked for the same report at most once a minute, and 100 times a minute "
+        "in all. Ask again at 10:52Z or later. Nothing was set.");
+    EXPECT_EQ(StationFetch.Phase, STATION_FETCH_IDLE);
+    // Another station is not held by it.
+    FakeFiles.Typing = [](FakeFilesState& files, void*) {
+        if (files.Texts.count(IDC_REALWX_STATION) != 0) files.Texts[IDC_REALWX_STATION] = "KSEA";
+    };
+    RealWeatherCommand();
+    EXPECT_TRUE(FakeHttp.FetchPending);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "display/real_weather.h"
@@ -106,6 +108,52 @@ TEST(RealWeatherTexts, AnswersJudgedAndExplained) {
         FetchProblemText(answer, c.HeldNoReport, "h", PROBLEM_CLAUSE, out, sizeof out);
         EXPECT_STREQ(out, c.Clause);
     }
+}
+
+// The header as the worker hands it over: a buffer that may be full to its last byte.
+TEST(RealWeatherTexts, RetryAfterReadWithinItsBuffer) {
+    struct Case {
+        const char* Value;
+        int64_t Seconds;
+    };
+    const Case cases[] = {{"", 0}, {"120", 120}, {" 300 ", 300}, {"Wed, 21 Oct 2015 07:28:00 GMT", 0}};
+    for (const Case& c : cases) {
+        HttpAnswer answer{};
+        std::snprintf(answer.RetryAfter, sizeof answer.RetryAfter, "%s", c.Value);
+        EXPECT_EQ(RetryAfterSeconds(answer), c.Seconds) << c.Value;
+    }
+    HttpAnswer full{};
+    std::memset(full.RetryAfter, '9', sizeof full.RetryAfter);  // no terminating 0
+    EXPECT_EQ(RetryAfterSeconds(full), FETCH_RETRY_AFTER_LIMIT_SECONDS);
+}
+
+// The time said is never before the one the schedule gives: a part minute counts as whole.
+TEST(RealWeatherTexts, AWaitSaysWhyAndTheFirstWholeMinuteItMayAskAgain) {
+    struct Case {
+        FetchWait Wait;
+        int64_t At;
+        const char* Expected;
+    };
+    const int64_t noon = At(2024, 6, 15, 12, 0);
+    const Case cases[] = {
+        {FETCH_WAIT_AFTER_TOO_MANY, noon,
+         "h asked to wait (too many requests). Ask again at 12:00Z or later. Nothing was set."},
+        {FETCH_WAIT_AFTER_TOO_MANY, noon + 1,
+         "h asked to wait (too many requests). Ask again at 12:01Z or later. Nothing was set."},
+        {FETCH_WAIT_AFTER_FAILURE, noon + 59,
+         "The last call to h failed, and it is given a rest. Ask again at 12:01Z or later. Nothing was set."},
+        {FETCH_WAIT_RATE, noon + 30,
+         "h is asked for the same report at most once a minute, and 100 times a minute in all. Ask again "
+         "at 12:01Z or later. Nothing was set."},
+    };
+    for (const Case& c : cases) {
+        char out[REAL_WEATHER_TEXT_SIZE];
+        FetchWaitText(c.Wait, c.At, "h", out, sizeof out);
+        EXPECT_STREQ(out, c.Expected);
+    }
+    char small[8];
+    FetchWaitText(FETCH_WAIT_RATE, noon, "h", small, sizeof small);
+    EXPECT_EQ(std::string(small), "h is as");
 }
 
 TEST(RealWeatherTexts, ReportSourceTurnedToTheFormAUseNeeds) {

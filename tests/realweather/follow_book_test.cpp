@@ -19,6 +19,11 @@ struct Station {
     const uint8_t* Body() const { return Block.Bytes + WEATHER_BODY_OFFSET; }
 };
 
+// The texts of two reports of one observation: the second a correction of the first.
+const char* const EGLL_1250 = "EGLL 131250Z 24008KT 9999 FEW030 15/10 Q1019";
+const char* const EGLL_1250_COR = "EGLL 131250Z COR 24008KT 9999 FEW030 15/08 Q1019";
+uint64_t Hash(const char* text) { return FollowReportHash(text, std::strlen(text) + 1); }
+
 class FollowBookTest : public ::testing::Test {
 protected:
     std::unique_ptr<FollowBook> Book = std::make_unique<FollowBook>();
@@ -27,7 +32,7 @@ protected:
 
 TEST_F(FollowBookTest, EachCaseOfAStationAlreadyWritten) {
     const Station written("EGLL");
-    FollowRecordWrite(Book.get(), "EGLL", 1000, written.Body());
+    FollowRecordWrite(Book.get(), "EGLL", 1000, Hash(EGLL_1250), written.Body());
 
     Station stamped("EGLL");  // the module sets a new time stamp: still as written
     StoreU32(stamped.Block.Bytes + OFS_TIMESTAMP, 0xABCDEF01u);
@@ -40,34 +45,50 @@ TEST_F(FollowBookTest, EachCaseOfAStationAlreadyWritten) {
         const char* Name;
         const char* Icao;
         int64_t ReportTime;
+        const char* Text;
         const uint8_t* Current;
         FollowDecision Expected;
     };
     const Case cases[] = {
-        {"same report, unchanged", "EGLL", 1000, written.Body(), FOLLOW_UP_TO_DATE},
-        {"same report, new stamp only", "EGLL", 1000, stamped.Body(), FOLLOW_UP_TO_DATE},
-        {"older report", "EGLL", 900, written.Body(), FOLLOW_UP_TO_DATE},
-        {"same report, edited", "EGLL", 1000, edited.Body(), FOLLOW_KEEP_USER},
-        {"same report, last byte edited", "EGLL", 1000, lastByte.Body(), FOLLOW_KEEP_USER},
-        {"older report, edited", "EGLL", 900, edited.Body(), FOLLOW_KEEP_USER},
-        {"newer report, edited", "EGLL", 1001, edited.Body(), FOLLOW_WRITE},
-        {"newer report, unchanged", "EGLL", 1800, written.Body(), FOLLOW_WRITE},
-        {"same report, body unknown", "EGLL", 1000, nullptr, FOLLOW_UP_TO_DATE},
-        {"never written", "LFPG", 1000, written.Body(), FOLLOW_WRITE},
+        {"same report, unchanged", "EGLL", 1000, EGLL_1250, written.Body(), FOLLOW_UP_TO_DATE},
+        {"same report, new stamp only", "EGLL", 1000, EGLL_1250, stamped.Body(), FOLLOW_UP_TO_DATE},
+        {"older report", "EGLL", 900, EGLL_1250, written.Body(), FOLLOW_UP_TO_DATE},
+        {"same report, edited", "EGLL", 1000, EGLL_1250, edited.Body(), FOLLOW_KEEP_USER},
+        {"same report, last byte edited", "EGLL", 1000, EGLL_1250, lastByte.Body(), FOLLOW_KEEP_USER},
+        {"older report, edited", "EGLL", 900, EGLL_1250, edited.Body(), FOLLOW_KEEP_USER},
+        {"newer report, edited", "EGLL", 1001, EGLL_1250, edited.Body(), FOLLOW_WRITE},
+        {"newer report, unchanged", "EGLL", 1800, EGLL_1250, written.Body(), FOLLOW_WRITE},
+        {"same report, body unknown", "EGLL", 1000, EGLL_1250, nullptr, FOLLOW_UP_TO_DATE},
+        {"never written", "LFPG", 1000, EGLL_1250, written.Body(), FOLLOW_WRITE},
+        // A correction keeps the observation's time: its other text makes it new.
+        {"correction, unchanged", "EGLL", 1000, EGLL_1250_COR, written.Body(), FOLLOW_WRITE},
+        {"correction, edited", "EGLL", 1000, EGLL_1250_COR, edited.Body(), FOLLOW_WRITE},
+        {"correction, body unknown", "EGLL", 1000, EGLL_1250_COR, nullptr, FOLLOW_WRITE},
+        {"older report of another text", "EGLL", 900, EGLL_1250_COR, written.Body(), FOLLOW_UP_TO_DATE},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FollowDecide(*Book, c.Icao, c.ReportTime, c.Current), c.Expected) << c.Name;
+        EXPECT_EQ(FollowDecide(*Book, c.Icao, c.ReportTime, Hash(c.Text), c.Current), c.Expected) << c.Name;
 }
 
 TEST_F(FollowBookTest, AWriteReplacesWhatWasRecorded) {
     const Station first("EGLL");
     Station second("EGLL");
     StoreU16(second.Block.Bytes + OFS_PRESSURE + PRS_QNH, 16200);
-    FollowRecordWrite(Book.get(), "EGLL", 1000, first.Body());
-    FollowRecordWrite(Book.get(), "EGLL", 1800, second.Body());
+    FollowRecordWrite(Book.get(), "EGLL", 1000, Hash(EGLL_1250), first.Body());
+    FollowRecordWrite(Book.get(), "EGLL", 1000, Hash(EGLL_1250_COR), second.Body());
     EXPECT_EQ(Book->Count, 1);
-    EXPECT_EQ(FollowDecide(*Book, "EGLL", 1800, second.Body()), FOLLOW_UP_TO_DATE);
-    EXPECT_EQ(FollowDecide(*Book, "EGLL", 1800, first.Body()), FOLLOW_KEEP_USER);
+    EXPECT_EQ(FollowDecide(*Book, "EGLL", 1000, Hash(EGLL_1250_COR), second.Body()), FOLLOW_UP_TO_DATE);
+    EXPECT_EQ(FollowDecide(*Book, "EGLL", 1000, Hash(EGLL_1250_COR), first.Body()), FOLLOW_KEEP_USER);
+    // The book keeps the last text written only: any other text of that time is new again.
+    EXPECT_EQ(FollowDecide(*Book, "EGLL", 1000, Hash(EGLL_1250), second.Body()), FOLLOW_WRITE);
+}
+
+TEST(FollowReportHash, StopsAtTheTextsEndOrItsCapacity) {
+    const char bounded[4] = {'E', 'G', 'L', 'L'};  // no terminating 0 within its bytes
+    EXPECT_EQ(FollowReportHash(bounded, sizeof bounded), FollowReportHash("EGLL", 5));
+    EXPECT_EQ(FollowReportHash("EGLL\0garbage", 14), FollowReportHash("EGLL", 5));
+    EXPECT_NE(FollowReportHash(EGLL_1250, 64), FollowReportHash(EGLL_1250_COR, 64));
+    EXPECT_EQ(FollowReportHash(nullptr, 10), FollowReportHash("", 1));
 }
 
 TEST_F(FollowBookTest, AFullBookForgetsTheOldestReport) {
@@ -77,12 +98,13 @@ TEST_F(FollowBookTest, AFullBookForgetsTheOldestReport) {
                            static_cast<char>('A' + i % 26), 'Q'};
     };
     for (int i = 0; i < FOLLOW_BOOK_CAPACITY; ++i)
-        FollowRecordWrite(Book.get(), name(i).c_str(), i == 7 ? 10 : 5000 + i, body.Body());
-    FollowRecordWrite(Book.get(), "ZZZZ", 9000, body.Body());
+        FollowRecordWrite(Book.get(), name(i).c_str(), i == 7 ? 10 : 5000 + i, Hash(EGLL_1250), body.Body());
+    FollowRecordWrite(Book.get(), "ZZZZ", 9000, Hash(EGLL_1250), body.Body());
     EXPECT_EQ(Book->Count, FOLLOW_BOOK_CAPACITY);
-    EXPECT_EQ(FollowDecide(*Book, "ZZZZ", 9000, body.Body()), FOLLOW_UP_TO_DATE);
-    EXPECT_EQ(FollowDecide(*Book, name(7).c_str(), 10, body.Body()), FOLLOW_WRITE);  // forgotten
-    EXPECT_EQ(FollowDecide(*Book, name(8).c_str(), 5008, body.Body()), FOLLOW_UP_TO_DATE);
+    EXPECT_EQ(FollowDecide(*Book, "ZZZZ", 9000, Hash(EGLL_1250), body.Body()), FOLLOW_UP_TO_DATE);
+    EXPECT_EQ(FollowDecide(*Book, name(7).c_str(), 10, Hash(EGLL_1250), body.Body()),
+              FOLLOW_WRITE);  // forgotten
+    EXPECT_EQ(FollowDecide(*Book, name(8).c_str(), 5008, Hash(EGLL_1250), body.Body()), FOLLOW_UP_TO_DATE);
 }
 
 TEST(FollowStatus, CountsBecomeAStatusLine) {
