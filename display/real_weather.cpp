@@ -92,7 +92,7 @@ void PrepareWaitSession(FetchWait wait, int64_t at) {
 bool StartStationFetch() {
     const int64_t now = PlatformUnixTime();
     FetchWait wait = FETCH_WAIT_NONE;
-    const int64_t at = FetchNextCallAt(Follow.Schedule, StationFetch.Request.Url, now, &wait);
+    const int64_t at = FetchNextAskedCallAt(Follow.Schedule, StationFetch.Request.Url, now, &wait);
     if (at > now) {
         if (at - now > STATION_FETCH_SHORT_WAIT_SECONDS)
             PrepareWaitSession(wait, at);

@@ -73,10 +73,13 @@ void FetchCycleEnd(FetchSchedule* schedule, int64_t now) {
 
 int64_t FetchNextCycleAt(const FetchSchedule& schedule) { return schedule.NextCycleAt; }
 
-int64_t FetchNextCallAt(const FetchSchedule& schedule, const char* url, int64_t now, FetchWait* wait) {
+namespace {
+
+int64_t NextCallAt(const FetchSchedule& schedule, const char* url, int64_t now, bool afterFailure,
+                   FetchWait* wait) {
     int64_t at = now;
     FetchWait why = FETCH_WAIT_NONE;
-    if (schedule.HoldUntil > at) {
+    if (schedule.HoldUntil > at && (afterFailure || schedule.HoldReason != FETCH_WAIT_AFTER_FAILURE)) {
         at = schedule.HoldUntil;
         why = static_cast<FetchWait>(schedule.HoldReason);
     }
@@ -96,6 +99,16 @@ int64_t FetchNextCallAt(const FetchSchedule& schedule, const char* url, int64_t 
     }
     if (wait != nullptr) *wait = why;
     return at;
+}
+
+}  // namespace
+
+int64_t FetchNextCallAt(const FetchSchedule& schedule, const char* url, int64_t now, FetchWait* wait) {
+    return NextCallAt(schedule, url, now, true, wait);
+}
+
+int64_t FetchNextAskedCallAt(const FetchSchedule& schedule, const char* url, int64_t now, FetchWait* wait) {
+    return NextCallAt(schedule, url, now, false, wait);
 }
 
 void FetchCallStarted(FetchSchedule* schedule, const char* url, int64_t now) {

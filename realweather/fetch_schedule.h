@@ -83,6 +83,11 @@ int64_t FetchNextCycleAt(const FetchSchedule& schedule);
 // nullptr to leave the same-URL rule out. wait, when given, receives why it is not now.
 int64_t FetchNextCallAt(const FetchSchedule& schedule, const char* url, int64_t now,
                         FetchWait* wait = nullptr);
+// The same for a call the user asks for now (one station's report): the service's rules hold
+// it (the rate, the same URL, a 429's wait), but not the wait after a failed call, which is
+// ours; the user asks for a fresh try, as when turning following on again.
+int64_t FetchNextAskedCallAt(const FetchSchedule& schedule, const char* url, int64_t now,
+                             FetchWait* wait = nullptr);
 // A call starts: it counts against the rate from now on.
 void FetchCallStarted(FetchSchedule* schedule, const char* url, int64_t now);
 // A call ended. A failure holds every call for FETCH_FAILURE_WAIT_SECONDS, a 429 for

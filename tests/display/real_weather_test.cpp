@@ -87,8 +87,8 @@ TEST_F(RealWeatherTest, AFetchWithoutAReportSaysWhyAndWritesNothing) {
         EXPECT_EQ(dialog.OpenedTexts.at(IDC_METAR_WARNINGS), c.Note) << c.Name;
         EXPECT_FALSE(dialog.ClosingEnabled.at(1)) << c.Name << ": OK grayed";
         EXPECT_FALSE(dialog.Accepted) << c.Name;
-        // Past the wait a failed call holds (the longest while following is off).
-        Advance(FOLLOW_MINUTES_MIN * 60);
+        // The same station again: past its minute.
+        Advance(FETCH_SAME_URL_SECONDS);
     }
     EXPECT_TRUE(Bodies.empty());
     EXPECT_EQ(MenuText(IDM_UNDO), "&Undo\tCtrl+Z");
@@ -197,6 +197,20 @@ TEST_F(RealWeatherTest, AWaitTheServiceAskedForHoldsTheCommandAndFollowingAlike)
     EXPECT_FALSE(FakeHttp.FetchPending);
     Advance(1);
     Tick();
+    ASSERT_TRUE(FakeHttp.FetchPending);
+    Answer(Reports(""));
+
+    // A failure answering the command rests following's calls, not the user's next ask.
+    RealWeatherCommand();
+    ASSERT_TRUE(FakeHttp.FetchPending);
+    Answer(Failure(HTTP_TIMED_OUT));
+    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_WARNINGS),
+              "Could not reach aviationweather.gov: timed out. Nothing was set.");
+    EXPECT_EQ(FetchNextCallAt(Follow.Schedule, nullptr, Now()), Now() + FETCH_FAILURE_WAIT_SECONDS);
+    FakeFiles.Typing = [](FakeFilesState& files, void*) {
+        if (files.Texts.count(IDC_REALWX_STATION) != 0) files.Texts[IDC_REALWX_STATION] = "KSEA";
+    };
+    RealWeatherCommand();
     EXPECT_TRUE(FakeHttp.FetchPending);
 }
 

@@ -74,6 +74,44 @@ TEST(FetchSchedule, ARestartKeepsTheRatesAndTheServicesWait) {
     EXPECT_EQ(wait, FETCH_WAIT_AFTER_TOO_MANY);
 }
 
+// A call the user asks for keeps to the service's rules, but not to our own rest after a failure.
+TEST(FetchSchedule, AnAskedCallWaitsForTheServicesRulesOnly) {
+    struct Case {
+        const char* Name;
+        FetchOutcome Outcome;
+        int64_t RetryAfter;
+        const char* AskedUrl;
+        int64_t Expected;  // the asked call's time, after the first call's end at T0 + 1
+        FetchWait Wait;
+    };
+    const std::string first = Url(1), other = Url(2);
+    const Case cases[] = {
+        {"a failure, another URL", FETCH_FAILED, 0, other.c_str(), T0 + 1, FETCH_WAIT_NONE},
+        {"a failure, the same URL", FETCH_FAILED, 0, first.c_str(), T0 + 60, FETCH_WAIT_RATE},
+        {"a 429", FETCH_TOO_MANY, 0, other.c_str(), T0 + 61, FETCH_WAIT_AFTER_TOO_MANY},
+        {"a 429 with Retry-After", FETCH_TOO_MANY, 300, other.c_str(), T0 + 301, FETCH_WAIT_AFTER_TOO_MANY},
+        {"a success, the same URL", FETCH_SUCCESS, 0, first.c_str(), T0 + 60, FETCH_WAIT_RATE},
+    };
+    for (const Case& c : cases) {
+        FetchSchedule s = Started();
+        FetchCallStarted(&s, first.c_str(), T0);
+        FetchCallEnded(&s, c.Outcome, c.RetryAfter, T0 + 1);
+        FetchWait wait = FETCH_WAIT_NONE;
+        EXPECT_EQ(FetchNextAskedCallAt(s, c.AskedUrl, T0 + 1, &wait), c.Expected) << c.Name;
+        EXPECT_EQ(wait, c.Wait) << c.Name;
+    }
+    // The failure still holds following's calls.
+    FetchSchedule s = Started();
+    FetchCallStarted(&s, first.c_str(), T0);
+    FetchCallEnded(&s, FETCH_FAILED, 0, T0 + 1);
+    EXPECT_EQ(FetchNextCallAt(s, other.c_str(), T0 + 1), T0 + 1 + FETCH_FAILURE_WAIT_SECONDS);
+    // And the rate of 100 a minute holds an asked call too.
+    for (int i = 0; i < FETCH_CALLS_PER_MINUTE; ++i) FetchCallStarted(&s, Url(100 + i).c_str(), T0 + 2);
+    FetchWait wait = FETCH_WAIT_NONE;
+    EXPECT_EQ(FetchNextAskedCallAt(s, other.c_str(), T0 + 2, &wait), T0 + 62);
+    EXPECT_EQ(wait, FETCH_WAIT_RATE);
+}
+
 // A client that calls whenever it may, over ten minutes: no minute ever holds more than 100
 // starts, no URL is called twice within a minute, and the client still gets its 100 a minute.
 TEST(FetchSchedule, AGreedyClientKeepsToTheRates) {
