@@ -32,6 +32,9 @@ enum HttpFailure : uint8_t {
     HTTP_TOO_LARGE = 6,        // the body passed HTTP_BODY_LIMIT (or the caller's buffer)
     HTTP_CANCELLED = 7,
     HTTP_OTHER = 8,
+    // The connection closed before the body's announced length (or, chunked, its last chunk)
+    // came: what came is dropped, since a cut report can read as other weather.
+    HTTP_CUT_SHORT = 9,
 };
 
 struct HttpRequest {
@@ -49,8 +52,11 @@ struct HttpAnswer {
     // The Retry-After header's value as sent (for ParseRetryAfter: seconds), empty when the
     // answer had none; 0-terminated, cut to its size.
     char RetryAfter[HTTP_RETRY_AFTER_SIZE];
-    size_t BodyLength;     // bytes in the caller's body buffer
-    uint8_t BodyComplete;  // the transfer delivered the whole body
+    size_t BodyLength;  // bytes in the caller's body buffer
+    // The body surely ends where the server meant it to: all of its announced length came, or
+    // its last chunk, or (a body ended by the close of the connection, whose end cannot be
+    // told from a break) it ends with a line feed. 0 when its last line may be cut.
+    uint8_t BodyComplete;
     // For a failure, a short plain text that completes "Could not reach HOST: ..." ("timed
     // out", "connection refused"); empty for an answer.
     char Message[HTTP_MESSAGE_SIZE];
@@ -58,7 +64,8 @@ struct HttpAnswer {
 
 // Makes one GET and waits for it (at most the request's limit, a little more for the
 // system to give up). The body goes into body (bodySize bytes at most, HTTP_BODY_LIMIT at
-// most used); a body that does not fit leaves HTTP_TOO_LARGE and no body. Returns true when
+// most used); a body that does not fit leaves HTTP_TOO_LARGE and no body, a body cut short
+// of its announced length or last chunk HTTP_CUT_SHORT and no body. Returns true when
 // an answer came (any status), false with answer->Failure and answer->Message set
 // otherwise. Portable callers (nimbrel-weather) call this on their own thread.
 bool PlatformHttpGet(const HttpRequest& request, char* body, size_t bodySize, HttpAnswer* answer);

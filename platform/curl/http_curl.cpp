@@ -14,6 +14,7 @@ struct Transfer {
     size_t Capacity;  // the caller's buffer, HTTP_BODY_LIMIT at most
     size_t Length;
     bool TooLarge;
+    bool Chunked;  // the last answer's Transfer-Encoding names chunked
     char RetryAfter[HTTP_RETRY_AFTER_SIZE];
 };
 
@@ -41,11 +42,27 @@ bool HeaderNameIs(const char* line, size_t length, const char* name) {
     return true;
 }
 
-// Keeps the Retry-After of the last answer (a redirect or a 100 Continue comes first).
+bool Contains(const char* text, size_t length, const char* word) {
+    const size_t wordLength = std::strlen(word);
+    for (size_t i = 0; i + wordLength <= length; ++i) {
+        size_t k = 0;
+        while (k < wordLength && (text[i + k] | 0x20) == word[k]) ++k;
+        if (k == wordLength) return true;
+    }
+    return false;
+}
+
+// Keeps the Retry-After and Transfer-Encoding of the last answer (a redirect or a 100
+// Continue comes first).
 size_t TakeHeader(char* line, size_t size, size_t count, void* context) {
     Transfer* transfer = static_cast<Transfer*>(context);
     const size_t length = size * count;
-    if (length >= 5 && std::memcmp(line, "HTTP/", 5) == 0) transfer->RetryAfter[0] = '\0';
+    if (length >= 5 && std::memcmp(line, "HTTP/", 5) == 0) {
+        transfer->RetryAfter[0] = '\0';
+        transfer->Chunked = false;
+    }
+    if (HeaderNameIs(line, length, "transfer-encoding") && Contains(line, length, "chunked"))
+        transfer->Chunked = true;
     if (HeaderNameIs(line, length, "retry-after")) {
         size_t begin = std::strlen("retry-after:");
         size_t end = length;
@@ -105,6 +122,17 @@ bool FailFromCode(CURL* curl, CURLcode code, const Transfer& transfer, const cha
         case CURLE_SSL_ENGINE_INITFAILED:
             return Fail(answer, HTTP_TLS_UNAVAILABLE, "secure connections (TLS) are not available",
                         errorText);
+        case CURLE_PARTIAL_FILE: {
+            // Short of its Content-Length, or a chunked body without its last chunk.
+            curl_off_t came = 0, announced = -1;
+            curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &came);
+            curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced < 0) return Fail(answer, HTTP_CUT_SHORT, "the answer was cut short");
+            char message[HTTP_MESSAGE_SIZE];
+            std::snprintf(message, sizeof message, "the answer was cut short (%lld of %lld bytes)",
+                          static_cast<long long>(came), static_cast<long long>(announced));
+            return Fail(answer, HTTP_CUT_SHORT, message);
+        }
         case CURLE_GOT_NOTHING:
             return Fail(answer, HTTP_OTHER, "the server closed the connection without an answer");
         case CURLE_RECV_ERROR:
@@ -164,7 +192,16 @@ bool PlatformHttpGet(const HttpRequest& request, char* body, size_t bodySize, Ht
         answer->Failure = HTTP_ANSWERED;
         answer->Status = static_cast<int32_t>(status);
         answer->BodyLength = transfer.Length;
-        answer->BodyComplete = 1;  // curl reports a body cut short as an error
+        // curl fails a body short of its length or last chunk, and HTTP/2 frames its end; only
+        // an HTTP/1 body ended by the close of the connection may be cut unseen, and then only
+        // a final line feed shows that no line was.
+        curl_off_t announced = -1;
+        long version = CURL_HTTP_VERSION_NONE;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+        const bool framed = announced >= 0 || transfer.Chunked || version >= CURL_HTTP_VERSION_2_0;
+        answer->BodyComplete =
+            framed || transfer.Length == 0 || transfer.Body[transfer.Length - 1] == '\n' ? 1 : 0;
         std::memcpy(answer->RetryAfter, transfer.RetryAfter, sizeof answer->RetryAfter);
         answered = true;
     } else {

@@ -23,6 +23,8 @@ const char* KindText(uint8_t failure) {
             return "the answer is larger than 2 MB";
         case HTTP_CANCELLED:
             return "cancelled";
+        case HTTP_CUT_SHORT:
+            return "the answer was cut short";
         default:
             return "failed";
     }

@@ -107,6 +107,15 @@ bool FailAfterStep(const Clock& clock, Step step, bool https, HttpAnswer* answer
     return FailFromError(error, step, https, answer);
 }
 
+// A connection that breaks once the body has begun has cut the answer short.
+bool FailInBody(const Clock& clock, bool https, HttpAnswer* answer) {
+    const DWORD error = GetLastError();
+    if (clock.LeftMs() == 0) return Fail(answer, HTTP_TIMED_OUT, "timed out");
+    if (error == ERROR_WINHTTP_CONNECTION_ERROR)
+        return Fail(answer, HTTP_CUT_SHORT, "the answer was cut short");
+    return FailFromError(error, STEP_RECEIVE, https, answer);
+}
+
 // Each of WinHTTP's own limits set to what is left of ours. The wait for the answer's
 // headers has a limit of its own (from Vista on; XP's WinHTTP refuses the option and uses
 // the receive limit there).
@@ -205,20 +214,29 @@ bool PlatformHttpGet(const HttpRequest& request, char* body, size_t bodySize, Ht
     for (;;) {
         if (!LimitNextStep(handles.Request, clock)) return Fail(answer, HTTP_TIMED_OUT, "timed out");
         DWORD available = 0;
-        if (!WinHttpQueryDataAvailable(handles.Request, &available))
-            return FailAfterStep(clock, STEP_RECEIVE, https, answer);
+        if (!WinHttpQueryDataAvailable(handles.Request, &available)) return FailInBody(clock, https, answer);
         if (available == 0) break;
         if (available > capacity - length)
             return Fail(answer, HTTP_TOO_LARGE, "the answer is larger than 2 MB");
         DWORD read = 0;
         if (!WinHttpReadData(handles.Request, body + length, available, &read))
-            return FailAfterStep(clock, STEP_RECEIVE, https, answer);
+            return FailInBody(clock, https, answer);
         if (read == 0) break;
         length += read;
+    }
+    // Wine's WinHTTP ends a body quietly when the connection closes short of its length.
+    if (sized && length != announced) {
+        char message[HTTP_MESSAGE_SIZE];
+        std::snprintf(message, sizeof message, "the answer was cut short (%lu of %lu bytes)",
+                      static_cast<unsigned long>(length), static_cast<unsigned long>(announced));
+        return Fail(answer, HTTP_CUT_SHORT, message);
     }
     answer->Failure = HTTP_ANSWERED;
     answer->Status = static_cast<int32_t>(status);
     answer->BodyLength = length;
-    answer->BodyComplete = !sized || length == announced ? 1 : 0;
+    // Without a length the body is chunked or ends with the connection. WinHTTP does not say
+    // whether a chunked body's last chunk came (Wine's ends it quietly at the close), and a
+    // close cannot be told from a break: only a final line feed shows that no line was cut.
+    answer->BodyComplete = sized || length == 0 || body[length - 1] == '\n' ? 1 : 0;
     return true;
 }

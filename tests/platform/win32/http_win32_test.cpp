@@ -120,6 +120,37 @@ TEST(HttpWin32, AnAnswerBringsItsStatusBodyAndRetryAfter) {
     SetMode("ok");
 }
 
+// An answer cut inside its last line ("26/11" as "26/1"), then the connection closed. Without a
+// length only the missing line feed tells: the body comes, not complete, so that its last
+// line is dropped. Short of its Content-Length it is a failure of its own, nothing read. A
+// chunked one without its last chunk may fail, or come not complete, never as whole.
+TEST(HttpWin32, AnAnswerCutShortIsNeverTakenAsWhole) {
+    NEEDS_SERVICE();
+    const std::string cut = "METAR KJFK 262051Z 01008KT 10SM FEW060 26/1";
+    SetMode("cut-unsized");
+    HttpAnswer answer;
+    ASSERT_TRUE(Get(ServiceUrl("/api/data/metar?ids=EGLL,KJFK&format=raw"), &answer)) << answer.Message;
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_EQ(answer.BodyComplete, 0);
+    const std::string body(Body.data(), answer.BodyLength);
+    EXPECT_TRUE(body.ends_with(cut)) << body;
+
+    SetMode("cut-sized");
+    EXPECT_FALSE(Get(ServiceUrl("/api/data/metar?ids=EGLL,KJFK&format=raw"), &answer));
+    EXPECT_EQ(answer.Failure, HTTP_CUT_SHORT) << answer.Message;
+    EXPECT_EQ(answer.BodyLength, 0u);
+    EXPECT_NE(std::string(answer.Message).find("cut short"), std::string::npos) << answer.Message;
+
+    SetMode("cut-chunked");
+    if (Get(ServiceUrl("/api/data/metar?ids=EGLL,KJFK&format=raw"), &answer))
+        EXPECT_EQ(answer.BodyComplete, 0);
+    else
+        EXPECT_EQ(answer.BodyLength, 0u) << answer.Message;
+    std::printf("figure: a chunked answer without its last chunk: %s\n",
+                answer.Failure == HTTP_ANSWERED ? "answered, not complete" : answer.Message);
+    SetMode("ok");
+}
+
 // A server that speaks no TLS where the URL asks for it: the handshake fails, and says so
 // (this Windows, Wine's, speaks TLS 1.2, so it is no "not available").
 TEST(HttpWin32, AFailedHandshakeIsATlsFailure) {
