@@ -196,6 +196,14 @@ void FirstLine(const char* body, size_t length, char* out, size_t outSize) {
     out[n] = '\0';
 }
 
+// Where the last line of a body begins, its leading blanks passed over.
+size_t LastLineStart(const char* body, size_t length) {
+    size_t start = length;
+    while (start > 0 && body[start - 1] != '\n') --start;
+    while (start < length && (body[start] == ' ' || body[start] == '\t')) ++start;
+    return start;
+}
+
 // One call: the answer read into the table. Returns false after saying on err why it
 // brought nothing usable.
 bool Call(const FetchOptions& options, const char* url, int64_t reference, FetchSchedule* schedule,
@@ -210,6 +218,10 @@ bool Call(const FetchOptions& options, const char* url, int64_t reference, Fetch
     const char* host = State.Source.Host;
     if (!PlatformHttpGet(request, State.Body, sizeof State.Body, &answer)) {
         FetchCallEnded(schedule, FETCH_FAILED, 0, MonotonicSeconds());
+        if (answer.Failure == HTTP_CUT_SHORT) {  // the host was reached
+            Print(err, "nimbrel-weather: %s: %s: nothing was read\n", host, answer.Message);
+            return false;
+        }
         Print(err, "nimbrel-weather: could not reach %s: %s\n", host, answer.Message);
         if (answer.Failure == HTTP_TLS_UNAVAILABLE)
             Put(err, "nimbrel-weather: name an http:// mirror of the service with --source\n");
@@ -221,6 +233,14 @@ bool Call(const FetchOptions& options, const char* url, int64_t reference, Fetch
         if (AnswerHeldNoReport(*reading)) {
             FetchCallEnded(schedule, FETCH_FAILED, 0, MonotonicSeconds());
             char line[80];
+            if (reading->Lines == 0) {  // all it held was a last line that may be cut
+                const size_t start = LastLineStart(State.Body, answer.BodyLength);
+                FirstLine(State.Body + start, answer.BodyLength - start, line, sizeof line);
+                Print(err,
+                      "nimbrel-weather: %s: the answer ended inside its only line, which may be cut: %s\n",
+                      host, line);
+                return false;
+            }
             FirstLine(State.Body, answer.BodyLength, line, sizeof line);
             Print(err, "nimbrel-weather: %s answered with no reports but: %s\n", host, line);
             return false;

@@ -204,7 +204,8 @@ void ReadReportAnswer(const char* body, size_t length, bool bodyComplete, int64_
 }
 
 bool AnswerHeldNoReport(const AnswerReading& reading) {
-    return reading.Lines > 0 && reading.Skipped == reading.Lines;
+    if (reading.Lines == 0) return reading.CutLineDropped != 0;
+    return reading.Skipped == reading.Lines;
 }
 
 void ReportTableKeepOnly(ReportTable* table, const char (*ids)[5], int32_t idCount) {

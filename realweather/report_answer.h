@@ -61,12 +61,12 @@ const FetchedReport* ReportTableFind(const ReportTable& table, const char* stati
 // judged against: now (UTC seconds) for current reports, the time asked for when a past
 // time was asked for.
 //
-// bodyComplete says that the transfer delivered the whole body (its announced length, or
-// the end of a chunked body). A body cut short may end inside a line, and the start of a
-// report can decode as wrong weather ("15/1" for "15/10", "1" for "10SM"), so a last line
-// without its line feed is taken only when the body is complete or the line ends with the
-// report's own '=' end mark; otherwise it is dropped (CutLineDropped). Lines before it are
-// whole and are read as usual.
+// bodyComplete says that the transfer surely delivered the whole body (HttpAnswer's
+// BodyComplete: its announced length, the end of a chunked body, or a body ended by the
+// close of the connection that ends with a line feed). A body cut short may end inside a line, and the start
+// of a report can decode as wrong weather ("15/1" for "15/10", "1" for "10SM"), so a last line without its
+// line feed is taken only when the body is complete or the line ends with the report's own '=' end mark;
+// otherwise it is dropped (CutLineDropped). Lines before it are whole and are read as usual.
 //
 // Within one station the newest report wins; at the same time a correction (COR) replaces
 // the report it corrects, otherwise the first one read stays.
@@ -74,8 +74,9 @@ void ReadReportAnswer(const char* body, size_t length, bool bodyComplete, int64_
                       ReportTable* table, AnswerReading* reading);
 
 // Whether an answer was no list of reports at all (an error page, garbage): it had lines and
-// not one of them was a report. The schedule takes that as a failed call. An empty answer is
-// not one: the service had no report.
+// not one of them was a report, or all it held was a last line dropped as perhaps cut (a
+// transfer broken inside its only report is no sign that the station has none). The
+// schedule takes that as a failed call. An empty answer is not one: the service had no report.
 bool AnswerHeldNoReport(const AnswerReading& reading);
 
 // Drops the reports of stations that were not asked for (identifiers as given to the URL

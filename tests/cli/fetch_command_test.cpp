@@ -53,6 +53,13 @@ FakeHttpReply Status(int32_t status, const std::string& body = "", const std::st
     return reply;
 }
 
+// A 200 whose transfer may have been cut: no length, no line feed at its end.
+FakeHttpReply Cut(const std::string& body) {
+    FakeHttpReply reply = Ok(body);
+    reply.BodyComplete = false;
+    return reply;
+}
+
 FakeHttpReply Failure(uint8_t failure) {
     FakeHttpReply reply;
     reply.Failure = failure;
@@ -176,6 +183,11 @@ TEST_F(FetchCommand, AnswersWithoutReportsEndWithAStatusAndAMessage) {
          "nimbrel-weather: could not reach aviationweather.gov: connection refused\n"},
         {"too large", Failure(HTTP_TOO_LARGE), COMMAND_USAGE,
          "nimbrel-weather: could not reach aviationweather.gov: the answer is larger than 2 MB\n"},
+        {"cut short", Failure(HTTP_CUT_SHORT), COMMAND_USAGE,
+         "nimbrel-weather: aviationweather.gov: the answer was cut short: nothing was read\n"},
+        {"only a cut line", Cut("EGLL 262120Z VRB03KT 9999 FEW041 17/1"), COMMAND_USAGE,
+         "nimbrel-weather: aviationweather.gov: the answer ended inside its only line, which may be cut: "
+         "EGLL 262120Z VRB03KT 9999 FEW041 17/1\n"},
         {"no TLS", Failure(HTTP_TLS_UNAVAILABLE), COMMAND_USAGE,
          "nimbrel-weather: could not reach aviationweather.gov: secure connections (TLS) are not available\n"
          "nimbrel-weather: name an http:// mirror of the service with --source\n"},
@@ -189,6 +201,17 @@ TEST_F(FetchCommand, AnswersWithoutReportsEndWithAStatusAndAMessage) {
         EXPECT_EQ(run.Err, c.Message) << c.Name;
         EXPECT_EQ(FakeHttp.Calls.size(), 1u) << c.Name;
     }
+}
+
+// An answer that may be cut after a whole line: the whole lines are printed, the last one
+// (KJFK's "26/11" come as "26/1") is not.
+TEST_F(FetchCommand, ALastLineThatMayBeCutIsLeftOut) {
+    FakeHttp.Replies = {
+        Cut("EGLL 262120Z VRB03KT 9999 FEW041 17/12 Q1026\nKJFK 262051Z 01008KT 10SM FEW060 26/1")};
+    const CommandRun run = Fetch({"EGLL", "KJFK"});
+    EXPECT_EQ(run.Status, COMMAND_OK);
+    EXPECT_EQ(run.Out, "EGLL 262120Z VRB03KT 9999 FEW041 17/12 Q1026\n");
+    EXPECT_EQ(run.Err, "nimbrel-weather: no report of KJFK\n");
 }
 
 TEST_F(FetchCommand, AFailedCallEndsTheRunAfterTheCallsBeforeIt) {

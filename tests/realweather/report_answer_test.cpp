@@ -347,19 +347,26 @@ TEST(ReportAnswer, AnyBytesLeaveAConsistentTable) {
 TEST(ReportAnswer, AnAnswerWithNoReportLineIsAFailure) {
     struct Case {
         std::string Body;
+        bool Complete;
         bool HeldNoReport;
     };
     const Case cases[] = {
-        {"<html><body>Bad gateway</body></html>\n", true},
-        {std::string("\x89PNG\r\n\x1a\n", 8), true},
-        {"", false},  // the service had nothing: no failure
-        {"\r\n\r\n", false},
-        {std::string(EGLL) + "\n<p>footer</p>\n", false},
-        {"EGLL 251200Z 24008KT 9999 18/12 Q1025\n", false},  // a report, if an old one
+        {"<html><body>Bad gateway</body></html>\n", true, true},
+        {std::string("\x89PNG\r\n\x1a\n", 8), true, true},
+        {"", true, false},  // the service had nothing: no failure
+        {"\r\n\r\n", true, false},
+        {std::string(EGLL) + "\n<p>footer</p>\n", true, false},
+        {"EGLL 251200Z 24008KT 9999 18/12 Q1025\n", true, false},  // a report, if an old one
+        // Nothing but a line that may be cut ("17/1" of "17/12"): no list of reports either,
+        // never "no report of EGLL".
+        {"EGLL 262120Z VRB03KT 9999 FEW041 17/1", false, true},
+        {"  \r\nEGLL 262120Z VRB03KT 9999 FEW041 17/1", false, true},
+        {std::string(EGLL) + "\nKJFK 262051Z 01008KT 10SM FEW060 26/1", false, false},
+        {"EGLL 262120Z VRB03KT 9999 FEW041 17/1", true, false},
     };
     for (const Case& c : cases) {
         Reader r;
-        EXPECT_EQ(AnswerHeldNoReport(r.Read(c.Body)), c.HeldNoReport) << c.Body;
+        EXPECT_EQ(AnswerHeldNoReport(r.Read(c.Body, c.Complete)), c.HeldNoReport) << c.Body;
     }
 }
 
