@@ -10,6 +10,7 @@
 
 #include "platform/win32/side_view_win32.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -540,7 +541,15 @@ void DrawBarb(HDC dc, const SideShape& s) {
         const double length = std::sqrt(dx * dx + dy * dy);
         const double ux = dx / length, uy = dy / length;  // along the shaft, foot to tip
         const double px = uy, py = -ux;                   // to its left
-        const double feather = Scaled(8), step = Scaled(4);
+        // The pennants and feathers fit between tip and foot: on a shaft too short for the
+        // usual spacing (fast winds, a shaft shortened at the pane's edge) they stand closer.
+        const int marks =
+            s.FullFeathers + s.HalfFeathers < MOST_FEATHERS ? s.FullFeathers + s.HalfFeathers : MOST_FEATHERS;
+        const bool loneHalf = s.FullFeathers == 0 && s.Pennants == 0;
+        const double spaces = 2.0 * s.Pennants + (marks > 0 ? marks - 1 : 0) + (loneHalf ? 1 : 0);
+        const double room = std::max(length - s.Pennants, 0.0);  // less a pixel after each pennant
+        const double feather = Scaled(8);
+        const double step = spaces > 0 && room / spaces < Scaled(4) ? room / spaces : Scaled(4);
         const auto at = [&](double along, double out) {
             return POINT{fx + static_cast<LONG>(ux * along + px * out),
                          fy + static_cast<LONG>(uy * along + py * out)};
@@ -551,8 +560,8 @@ void DrawBarb(HDC dc, const SideShape& s) {
             TrianglePixels(triangle, BARB);
             along -= 2 * step + 1;
         }
-        if (s.FullFeathers == 0 && s.Pennants == 0) along -= step;  // a lone half feather stands off the tip
-        for (int f = 0; f < s.FullFeathers + s.HalfFeathers && f < MOST_FEATHERS; f++) {
+        if (loneHalf) along -= step;  // a lone half feather stands off the tip
+        for (int f = 0; f < marks; f++) {
             const double reach = f < s.FullFeathers ? feather : feather / 2;
             const POINT root = at(along, 0), end = at(along + reach / 3, reach);
             PixelLine(root.x, root.y, end.x, end.y, BARB);
@@ -694,20 +703,25 @@ void DrawPicture(HDC dc, int width, int height, bool focused, uint32_t kinds = A
     } else {
         FillPixels(all, window);
     }
+    const auto drawProfiles = [&] {
+        SendTexts(dc);
+        if (kinds & (1u << SHAPE_TEMPERATURE_POINT)) DrawProfile(dc, SHAPE_TEMPERATURE_POINT, DAY);
+        if (kinds & (1u << SHAPE_DEW_POINT_POINT)) DrawProfile(dc, SHAPE_DEW_POINT_POINT, DEW);
+    };
     bool profilesDrawn = false;
     for (int32_t i = 0; i < layout.Count; i++) {
         const SideShape& s = layout.Shapes[i];
         // The temperature lines lie over the bands and under the barbs and the caption.
         if (!profilesDrawn && (s.Kind == SHAPE_WIND_BARB || s.Kind == SHAPE_CAPTION)) {
-            SendTexts(dc);
-            if (kinds & (1u << SHAPE_TEMPERATURE_POINT)) DrawProfile(dc, SHAPE_TEMPERATURE_POINT, DAY);
-            if (kinds & (1u << SHAPE_DEW_POINT_POINT)) DrawProfile(dc, SHAPE_DEW_POINT_POINT, DEW);
+            drawProfiles();
             profilesDrawn = true;
         }
         if (!(kinds & (1u << s.Kind))) continue;
         if (s.Kind != SHAPE_SCALE_LABEL && s.Kind != SHAPE_CAPTION) SendTextsUnder(dc, AsRect(s.Box));
         DrawShape(dc, s);
     }
+    // No barb and no caption (no wind, a pane too low for the caption): nothing came after them.
+    if (!profilesDrawn) drawProfiles();
     SendTexts(dc);
     SideRect key;
     if (focused && SideViewKeyBox(&key)) {
@@ -872,7 +886,8 @@ LRESULT CALLBACK SideViewProc(HWND window, UINT message, WPARAM wparam, LPARAM l
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
         case WM_KEYDOWN:
-            if (SideViewPaneKey(static_cast<int32_t>(wparam), (GetKeyState(VK_SHIFT) & 0x8000) != 0))
+            // The main window's: Enter edits the layer's row through the list's own guards.
+            if (MainWindowSideViewKey(static_cast<int32_t>(wparam), (GetKeyState(VK_SHIFT) & 0x8000) != 0))
                 return 0;
             break;
         case WM_SETFOCUS:

@@ -5,7 +5,8 @@
 # must not be, placed by the side view's geometry for the block the window saved and the
 # pane's size; a click on a cloud band selects its row in the Cloud list, a double-click
 # opens its edit dialog; the real mouse resting on that band shows a tooltip with its row's
-# texts, and on the sky none; the Station list's row lies above its scroll bar; the View menu's
+# texts, and on the sky none; Tab from the Cloud list, Down and Enter in the pane open the
+# second band's dialog; the Station list's row lies above its scroll bar; the View menu's
 # item hides the pane and gives the lists the whole width. Wine's DPI is set back to 96.
 
 # The weather file: three clouds (rain with icing and turbulence, snow, a dry one), four
@@ -175,6 +176,27 @@ side_tooltip() {
   check "... where no tooltip shows a layer" has '^tooltip none '
 }
 
+# side_keys DPI: real keys reach the pane: Tab from the Cloud list lands on its first layer,
+# Down steps through the layers in the order of the geometry's shapes to the second cloud
+# band, and Enter opens its row in the Cloud dialog, as Enter on that row does.
+side_keys() {
+  local dpi=$1 downs
+  downs=$(awk '$1 == "shape" && $4 >= 0 && $5 >= 0 {
+      if ($3 == "cloud" && ++clouds == 2) { print n; exit }
+      n++
+    }' <<<"$side_out")
+  if [ -z "$downs" ]; then
+    check "$dpi DPI: the geometry gives a second cloud band for the keys" false
+    return
+  fi
+  local -a steps=()
+  local i
+  for i in $(seq 1 "$downs"); do steps+=(down); done
+  drive chord Cloud tab + sleep 200 + keys "${steps[@]}" enter + dialog "Edit Cloud Layer" 20 1034 cancel
+  check "$dpi DPI: Tab from the Cloud list, Down $downs times and Enter in the pane open the second cloud band in the Cloud dialog" \
+    has '^field 1034 \[1148[0-9]\]'
+}
+
 side_view_pass() {
   local dpi=$1 dir=$2 windir a line x y left top right bottom
   a=$(appdata)
@@ -220,6 +242,7 @@ side_view_pass() {
   check "$dpi DPI: a double-click on it opens its layer in the Cloud dialog (its base 3500 m)" \
     has '^field 1034 \[1148[0-9]\]'
   side_tooltip "$dpi" "$x" "$y"
+  side_keys "$dpi"
 
   # The full block: the program times a drawing of its picture (the most shapes yet).
   drive command 40101 + file-dialog "Open Weather" 20 "$windir\\full.nwx" \
