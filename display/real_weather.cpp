@@ -87,10 +87,35 @@ void PrepareWaitSession(FetchWait wait, int64_t at) {
     StationFetch.Phase = STATION_FETCH_READY;
 }
 
+// The dialog with the station's report from the answer read and its age; false when the
+// answer held none.
+bool PrepareReportSession(int64_t now) {
+    const FetchedReport* report = ReportTableFind(StationFetch.Table, StationFetch.Station);
+    if (report == nullptr) return false;
+    MetarSession& session = StationFetch.Session;
+    session = MetarSession{};
+    std::snprintf(session.Text, sizeof session.Text, "%s", report->Text);
+    FormatReportAge(report->Time, StationFetch.Latest ? now : StationFetch.Asked, !StationFetch.Latest,
+                    SourceHost(StationFetch.Source), session.Note, sizeof session.Note);
+    return true;
+}
+
+// The same question as the last answer's, within the minute the service allows between two
+// calls of a URL: the user who cancelled the dialog gets the report again without a call.
+bool AnswerFromTheLastCall(int64_t now) {
+    if (!StationFetch.Answered || now - StationFetch.AnsweredAt >= FETCH_SAME_URL_SECONDS ||
+        now < StationFetch.AnsweredAt ||
+        std::strcmp(StationFetch.AnsweredUrl, StationFetch.Request.Url) != 0 || !PrepareReportSession(now))
+        return false;
+    StationFetch.Phase = STATION_FETCH_READY;
+    return true;
+}
+
 // Starts the fetch when the schedule and the worker allow; else waits for a later tick, or,
 // when the schedule's wait is long, prepares the dialog that says so.
 bool StartStationFetch() {
     const int64_t now = PlatformUnixTime();
+    if (AnswerFromTheLastCall(now)) return false;
     FetchWait wait = FETCH_WAIT_NONE;
     const int64_t at = FetchNextAskedCallAt(Follow.Schedule, StationFetch.Request.Url, now, &wait);
     if (at > now) {
@@ -121,6 +146,7 @@ void PrepareSession(const FetchResult& result) {
     const int64_t reference = StationFetch.Latest ? now : StationFetch.Asked;
     AnswerReading reading{};
     ReportTableClear(&StationFetch.Table);
+    StationFetch.Answered = false;
     const FetchOutcome outcome = JudgeHttpAnswer(answer);
     const bool read = outcome == FETCH_SUCCESS;
     if (read && result.Body != nullptr)
@@ -129,11 +155,11 @@ void PrepareSession(const FetchResult& result) {
     // The answer goes into the schedule as following's do: garbage is a failed call.
     FetchCallEnded(&Follow.Schedule, read && AnswerHeldNoReport(reading) ? FETCH_FAILED : outcome,
                    RetryAfterSeconds(answer), now);
-    const FetchedReport* report = read ? ReportTableFind(StationFetch.Table, StationFetch.Station) : nullptr;
-    if (report != nullptr) {
-        std::snprintf(session.Text, sizeof session.Text, "%s", report->Text);
-        FormatReportAge(report->Time, reference, !StationFetch.Latest, host, session.Note,
-                        sizeof session.Note);
+    if (read && PrepareReportSession(now)) {
+        StationFetch.Answered = true;
+        StationFetch.AnsweredAt = now;
+        std::snprintf(StationFetch.AnsweredUrl, sizeof StationFetch.AnsweredUrl, "%s",
+                      StationFetch.Request.Url);
         return;
     }
     char why[REAL_WEATHER_TEXT_SIZE];
@@ -211,6 +237,9 @@ void StationFetchReset() {
     StationFetch.Request = HttpRequest{};
     ReportTableClear(&StationFetch.Table);
     StationFetch.Session = MetarSession{};
+    StationFetch.Answered = false;
+    StationFetch.AnsweredAt = 0;
+    StationFetch.AnsweredUrl[0] = 0;
 }
 
 void RealWeatherCommand() {

@@ -64,6 +64,11 @@ struct StationFetchState {
     HttpRequest Request{};
     ReportTable Table{};     // the answer read
     MetarSession Session{};  // the dialog, prefilled (or saying why no report came)
+    // When the answer read above held the station's report: its URL and when it came. The same
+    // question within FETCH_SAME_URL_SECONDS is answered from it, with no call.
+    bool Answered = false;
+    int64_t AnsweredAt = 0;
+    char AnsweredUrl[HTTP_URL_SIZE] = {};
 };
 extern StationFetchState StationFetch;
 // Idle, in place (the state is too large for a temporary on the stack).

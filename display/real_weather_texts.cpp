@@ -146,6 +146,13 @@ void FetchProblemText(const HttpAnswer& answer, bool heldNoReport, const char* h
                       host);
         return;
     }
+    if (answer.Failure == HTTP_CUT_SHORT) {
+        // Reached too: the connection closed inside the body.
+        std::snprintf(out, outSize,
+                      sentence ? "%s cut its answer short: nothing was read." : "%s cut its answer short",
+                      host);
+        return;
+    }
     if (answer.Failure != HTTP_ANSWERED) {
         const char* why = answer.Message[0] != 0 ? answer.Message : "failed";
         std::snprintf(out, outSize, sentence ? "Could not reach %s: %s." : "cannot reach %s (%s)", host, why);

@@ -214,16 +214,33 @@ TEST_F(RealWeatherTest, AWaitTheServiceAskedForHoldsTheCommandAndFollowingAlike)
     EXPECT_TRUE(FakeHttp.FetchPending);
 }
 
-TEST_F(RealWeatherTest, TheSameStationIsAskedAtMostOnceAMinuteAShortWaitWaitedOut) {
+TEST_F(RealWeatherTest, TheSameQuestionWithinAMinuteIsAnsweredFromTheLastCallOrWaitsForIt) {
     ShowStation("EGLL");
     AnswerDialogsWith(PLATFORM_DIALOG_OK);
     const std::string report = "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019\n";
+    const char* const REPORT_TEXT = "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019";
     RealWeatherCommand();
     ASSERT_TRUE(FakeHttp.FetchPending);
     Answer(Reports(report));
-    ASSERT_EQ(Bodies.size(), 1u);
+    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_REPORT), REPORT_TEXT);
 
-    // 57 seconds later: 3 seconds to wait, waited out without a word.
+    // Asked again 50 seconds later (to set it anew, or after a Cancel): the report comes from
+    // the last answer, and nothing is called.
+    Advance(50);
+    RealWeatherCommand();
+    EXPECT_FALSE(FakeHttp.FetchPending);
+    EXPECT_EQ(LastDialog().TemplateName, "SETMETAR");
+    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_REPORT), REPORT_TEXT);
+    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_WARNINGS),
+              "Observed 12 minutes ago (10:38Z), from aviationweather.gov.\r\nNo warnings.");
+    EXPECT_EQ(StationFetch.Phase, STATION_FETCH_IDLE);
+
+    // Past the minute the service is asked again; its answer, without the report, is kept for
+    // nothing: 57 seconds later the call waits 3 seconds, without a word.
+    Advance(10);
+    RealWeatherCommand();
+    ASSERT_TRUE(FakeHttp.FetchPending);
+    Answer(Reports(""));
     Advance(57);
     const size_t dialogs = FakeFiles.TextDialogs.size();
     RealWeatherCommand();
@@ -238,8 +255,8 @@ TEST_F(RealWeatherTest, TheSameStationIsAskedAtMostOnceAMinuteAShortWaitWaitedOu
     Advance(1);
     Tick();
     ASSERT_TRUE(FakeHttp.FetchPending);
-    Answer(Reports(report));
-    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_REPORT), "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019");
+    Answer(Reports(""));
+    EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_REPORT), "");
 
     // 10 seconds later: 50 to wait, said in the dialog.
     Advance(10);
@@ -248,7 +265,7 @@ TEST_F(RealWeatherTest, TheSameStationIsAskedAtMostOnceAMinuteAShortWaitWaitedOu
     EXPECT_EQ(
         LastDialog().OpenedTexts.at(IDC_METAR_WARNINGS),
         "aviationweather.gov is asked for the same report at most once a minute, and 100 times a minute "
-        "in all. Ask again at 10:52Z or later. Nothing was set.");
+        "in all. Ask again at 10:53Z or later. Nothing was set.");
     EXPECT_EQ(StationFetch.Phase, STATION_FETCH_IDLE);
     // Another station is not held by it.
     FakeFiles.Typing = [](FakeFilesState& files, void*) {

@@ -93,6 +93,8 @@ TEST(RealWeatherTexts, AnswersJudgedAndExplained) {
         {HTTP_ANSWERED, 204, false, FETCH_SUCCESS, "h has no report for it.", "h has no reports"},
         {HTTP_TOO_LARGE, 0, false, FETCH_FAILED, "h sent an answer over 2 MB: nothing was read.",
          "h sent over 2 MB"},
+        {HTTP_CUT_SHORT, 0, false, FETCH_FAILED, "h cut its answer short: nothing was read.",
+         "h cut its answer short"},
         {HTTP_ANSWERED, 302, false, FETCH_FAILED, "h answered with an error (HTTP 302).",
          "h answered HTTP 302"},
     };
