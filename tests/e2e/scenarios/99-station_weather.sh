@@ -47,13 +47,14 @@ not_later() {
 # the block is not weather).
 block_weather() { weather_tool show --block "${1#*block=}" | weather_lists_only; }
 
-# station_fetch_fails KEYWORD SECONDS: Ctrl+R, KMDW, OK: within SECONDS Set from METAR opens
+# station_fetch_fails KEYWORD SECONDS: Ctrl+R, KORD, OK: within SECONDS Set from METAR opens
 # empty saying KEYWORD; its OK (a report is needed) leaves it open, Cancel closes it;
-# nothing written.
+# nothing written. (KORD: the service is asked for KMDW's latest report at most once a
+# minute, and the program keeps to that.)
 station_fetch_fails() {
   local keyword=$1 written
   written=$(written_count)
-  drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMDW ok + dialog "Set from METAR" "$2" 1111 1112 ok
+  drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KORD ok + dialog "Set from METAR" "$2" 1111 1112 ok
   check "$keyword: Set from METAR opens without a report" test -z "$(station_field 1111)" -a -n "$(station_field 1112)"
   check "$keyword: it says why ($(station_field 1112))" grep -qF -- "$keyword" <<<"$(station_field 1112)"
   check "$keyword: OK without a report leaves the dialog open" has '^dialog still open$'
@@ -125,6 +126,15 @@ scenario_station_weather() {
   check "Ctrl+Z puts KMDW's weather back" \
     test -n "$before" -a -n "$after" -a "$(block_weather "$before")" = "$(block_weather "$after")"
 
+  # ---- asked again within the minute: the report of the last answer, and no call
+  local calls
+  calls=$(grep -c 'path="/api/data/metar?ids=KMDW&format=raw"' "$report_service_log")
+  drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMDW ok + dialog "Set from METAR" 20 1111 cancel
+  check "asked again within the minute: the same report ($(station_field 1111 | strip_report_word))" \
+    test "$(station_field 1111 | strip_report_word)" = "$report"
+  check "asked again within the minute: the service was not called again" \
+    test "$(grep -c 'path="/api/data/metar?ids=KMDW&format=raw"' "$report_service_log")" -eq "$calls"
+
   # ---- a time asked: the report as it was then
   local asked group
   asked=$(station_time "$(report_group "$report")" -60)
@@ -178,9 +188,10 @@ scenario_station_weather() {
   check "a bad station: nothing fetched" test "$(grep -c ' request ' "$report_service_log")" -eq "$requests"
 
   # ---- a dripping server: the window answers while the fetch runs; it ends as timed out
+  # (KMKE: a station not asked for within the minute)
   report_service_mode drip
   written=$(written_count)
-  drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMDW ok + sleep 500
+  drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMKE ok + sleep 500
   local probe
   probe=$(wine "$driver" probe-responsive 3 200 200 2>/dev/null | tr -d '\r')
   sed 's/^/  probe | /' <<<"$probe" | tail -n 4
@@ -188,8 +199,8 @@ scenario_station_weather() {
   read -r probes slow longest < <(sed -n 's/^probes \([0-9]*\) slow \([0-9]*\) longest-ms \([0-9]*\).*/\1 \2 \3/p' <<<"$probe")
   check "drip: the window answered every probe within 200 ms during the fetch (${slow:-?} of ${probes:-?} slow)" \
     test "${slow:-1}" -eq 0 -a "${probes:-0}" -gt 0
-  check "drip: the probe ran while the service dripped KMDW's report" \
-    grep -q ' request mode=drip .*path="/api/data/metar?ids=KMDW&format=raw"' "$report_service_log"
+  check "drip: the probe ran while the service dripped KMKE's report" \
+    grep -q ' request mode=drip .*path="/api/data/metar?ids=KMKE&format=raw"' "$report_service_log"
   figure "Real Weather at Station: the longest answer to a WM_NULL probe during a dripping fetch: ${longest:-?} ms"
   drive dialog "Set from METAR" 30 1111 1112 cancel
   check "drip: Set from METAR opens empty saying timed out ($(station_field 1112))" \
