@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -269,11 +270,12 @@ TEST(SideViewGeometry, EveryShapeLiesInsideThePaneAndStandsForARowOfItsList) {
                 const int32_t dx = s.To.X - s.From.X, dy = s.To.Y - s.From.Y;
                 const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
                 if (s.Kind == SHAPE_WIND_BARB && length >= 4) {
-                    const double drawn = std::atan2(dx, -dy), meant = s.WindDirectionDegrees * M_PI / 180;
-                    const double off = std::remainder(drawn - meant, 2 * M_PI);
+                    const double drawn = std::atan2(dx, -dy),
+                                 meant = s.WindDirectionDegrees * std::numbers::pi / 180;
+                    const double off = std::remainder(drawn - meant, 2 * std::numbers::pi);
                     EXPECT_LE(std::fabs(off), 0.75 / length + 0.01)
                         << "shape " << i << ": " << s.WindDirectionDegrees << " degrees drawn as "
-                        << drawn * 180 / M_PI;
+                        << drawn * 180 / std::numbers::pi;
                 }
             }
             EXPECT_LE(SIDE_VIEW_LOWEST_GROUND_FEET, layout->GroundFeet);
