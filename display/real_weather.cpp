@@ -136,6 +136,26 @@ bool StartStationFetch() {
     return true;
 }
 
+// The answer ended inside its last line, which was left out as perhaps cut (a source whose
+// last line has no line feed looks the same): when that line is the station's report, the
+// dialog offers it with a word to check it, since the user reads it before OK. Never kept
+// for the next question within the minute.
+bool OfferTheCutLine(const FetchResult& result, int64_t reference, int64_t now) {
+    if (result.Body == nullptr) return false;
+    AnswerReading reading{};
+    ReportTableClear(&StationFetch.Table);
+    ReadReportAnswer(result.Body, result.Answer.BodyLength, true, reference, &StationFetch.Table, &reading);
+    if (!PrepareReportSession(now)) return false;
+    MetarSession& session = StationFetch.Session;
+    char age[sizeof session.Note];
+    std::snprintf(age, sizeof age, "%s", session.Note);
+    Compose(session.Note, sizeof session.Note,
+            "%s The answer ended inside this report without a line end: it may be cut short. Check it "
+            "before OK.",
+            age);
+    return true;
+}
+
 // The dialog for an answer: the station's report and its age, or why none came.
 void PrepareSession(const FetchResult& result) {
     MetarSession& session = StationFetch.Session;
@@ -162,6 +182,7 @@ void PrepareSession(const FetchResult& result) {
                       StationFetch.Request.Url);
         return;
     }
+    if (read && reading.CutLineDropped != 0 && OfferTheCutLine(result, reference, now)) return;
     char why[REAL_WEATHER_TEXT_SIZE];
     FetchProblemText(answer, read && AnswerHeldNoReport(reading), host, PROBLEM_SENTENCE, why, sizeof why);
     if (read && !AnswerHeldNoReport(reading)) {

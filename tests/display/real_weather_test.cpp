@@ -95,6 +95,48 @@ TEST_F(RealWeatherTest, AFetchWithoutAReportSaysWhyAndWritesNothing) {
     EXPECT_TRUE(Fake.MessageBoxes.empty());
 }
 
+// An answer that ends inside its last line (a connection closed early, or a source without a
+// final line feed): following leaves such a line out; here the user reads it before OK, so
+// the station's report is offered with a word to check it, and never kept for reuse.
+TEST_F(RealWeatherTest, AReportTheAnswerEndedInsideIsOfferedWithAWordToCheckIt) {
+    ShowStation("EGLL");
+    AnswerDialogsWith(PLATFORM_DIALOG_OK);
+    // The prompt's OK; the dialog with the report is cancelled.
+    FakeFiles.Typing = [](FakeFilesState& files, void*) {
+        files.Result = files.Texts.count(IDC_METAR_REPORT) != 0 ? PLATFORM_DIALOG_CANCEL : PLATFORM_DIALOG_OK;
+    };
+    struct Case {
+        const char* Name;
+        const char* Body;
+        const char* Report;  // offered
+        bool Warned;         // with the word to check it
+    };
+    const Case cases[] = {
+        {"its only line", "EGLL 151038Z 24008KT 9999 FEW030 18/0", "EGLL 151038Z 24008KT 9999 FEW030 18/0",
+         true},
+        {"after another station's", "KJFK 151051Z 31010KT 10SM FEW250 24/12 A3002\nEGLL 151038Z 24008KT 99",
+         "EGLL 151038Z 24008KT 99", true},
+        {"another station's", "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019\nKJFK 151051Z 3101",
+         "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019", false},
+    };
+    for (const Case& c : cases) {
+        RealWeatherCommand();
+        ASSERT_TRUE(FakeHttp.FetchPending) << c.Name;
+        FakeHttpReply reply = Reports(c.Body);
+        reply.BodyComplete = false;
+        Answer(reply);
+        const FakeTextDialogRun& dialog = LastDialog();
+        EXPECT_EQ(dialog.OpenedTexts.at(IDC_METAR_REPORT), c.Report) << c.Name;
+        const std::string note = dialog.OpenedTexts.at(IDC_METAR_WARNINGS);
+        const bool warned = note.find("it may be cut short. Check it before OK.") != std::string::npos;
+        EXPECT_EQ(warned, c.Warned) << c.Name << ": " << note;
+        EXPECT_EQ(note.rfind("Observed ", 0), 0u) << c.Name << ": " << note;
+        EXPECT_EQ(StationFetch.Answered, !warned) << c.Name << ": a whole report is kept";
+        Advance(FETCH_SAME_URL_SECONDS);
+    }
+    EXPECT_TRUE(Bodies.empty()) << "every dialog cancelled";
+}
+
 TEST_F(RealWeatherTest, ATypedStationAtAPastTimeGoesToTheStationTheReportNames) {
     ShowStation("EGLL");
     AnswerDialogsWith(PLATFORM_DIALOG_OK);
