@@ -12,18 +12,9 @@
 
 #include "cli/weather_command.h"
 #include "platform/fake/fake_http.h"
+#include "tests/cli/command_run.h"
 
 namespace {
-
-struct CommandRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-void Append(void* context, const char* text, size_t size) {
-    static_cast<std::string*>(context)->append(text, size);
-}
 
 // The service's clock in the tests: the hour of the reports below.
 const std::vector<std::string> NOW = {"--now", "2014-09-26T21:35Z"};
@@ -33,8 +24,8 @@ CommandRun Fetch(std::vector<std::string> arguments, bool withNow = true) {
     CommandRun run;
     std::vector<const char*> argv = {"nimbrel-weather", "fetch"};
     for (const std::string& a : arguments) argv.push_back(a.c_str());
-    const CommandStream out{Append, &run.Out};
-    const CommandStream err{Append, &run.Err};
+    const CommandStream out{AppendToString, &run.Out};
+    const CommandStream err{AppendToString, &run.Err};
     run.Status = RunWeatherCommand(static_cast<int>(argv.size()), argv.data(), out, err);
     return run;
 }
@@ -147,8 +138,8 @@ TEST_F(FetchCommand, ShowPrintsTheListsOfEachReport) {
     EXPECT_EQ(run.Status, COMMAND_OK) << run.Err;
     // The same text as show --metar - prints for the report.
     CommandRun show;
-    const CommandStream out{Append, &show.Out};
-    const CommandStream err{Append, &show.Err};
+    const CommandStream out{AppendToString, &show.Out};
+    const CommandStream err{AppendToString, &show.Err};
     const char* argv[] = {"nimbrel-weather", "show", "--metar", EGLL};
     EXPECT_EQ(RunWeatherCommand(4, argv, out, err), COMMAND_OK);
     EXPECT_EQ(run.Out, std::string("# ") + EGLL + "\n" + show.Out);

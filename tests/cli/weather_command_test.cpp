@@ -25,6 +25,7 @@
 
 #include "cli/report_lists.h"
 #include "display/row_format.h"
+#include "tests/cli/command_run.h"
 #include "weather/metar.h"
 #include "weather/weather_file.h"
 
@@ -39,16 +40,6 @@ std::string SourceDir() {
 }
 
 const std::string FIXTURE = SourceDir() + "tests/cli/weather_command_fixture.nwx";
-
-struct CommandRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-void Append(void* context, const char* text, size_t size) {
-    static_cast<std::string*>(context)->append(text, size);
-}
 
 // What a command reads from standard input: the rest of a string.
 struct StringInput {
@@ -68,8 +59,8 @@ CommandRun Command(std::vector<std::string> arguments, const std::string& input 
     CommandRun run;
     std::vector<const char*> argv = {"nimbrel-weather"};
     for (const std::string& a : arguments) argv.push_back(a.c_str());
-    const CommandStream out{Append, &run.Out};
-    const CommandStream err{Append, &run.Err};
+    const CommandStream out{AppendToString, &run.Out};
+    const CommandStream err{AppendToString, &run.Err};
     StringInput in{input};
     const CommandInput stdinput{ReadString, &in};
     run.Status = RunWeatherCommand(static_cast<int>(argv.size()), argv.data(), out, err, &stdinput);
@@ -373,7 +364,7 @@ TEST(NimbrelWeatherShowBlock, PrintsTheListsOfTheBlockAsShowDoes) {
 
     std::string ignored;
     WeatherBlock fog{};
-    ASSERT_TRUE(BlockOfReport(FOG_REPORT, 1417, &fog, CommandStream{Append, &ignored}));
+    ASSERT_TRUE(BlockOfReport(FOG_REPORT, 1417, &fog, CommandStream{AppendToString, &ignored}));
     EXPECT_EQ(Command({"show", "--block", BlockHex(fog)}).Out,
               Command({"show", "--metar", FOG_REPORT, "--elevation-ft", "1417"}).Out);
 }

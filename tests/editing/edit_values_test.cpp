@@ -134,7 +134,7 @@ TEST(StoreFieldTextTest, WritesItsWidthOnlyAndNothingForKindsWithoutAWord) {
     EXPECT_FALSE(StoreFieldText("5", FIELD_INTEGER, STORAGE_BYTE, nullptr));
 }
 
-struct PositionCase {
+struct PositionValueCase {
     const char* Text;
     int32_t Kind;
     bool Valid;
@@ -143,7 +143,7 @@ struct PositionCase {
 
 TEST(PositionRangeTest, APositionBeyondTheGlobeFailsLikeSixtyMinutes) {
     constexpr double PER_MINUTE = 0.016666666666666666;
-    const PositionCase cases[] = {
+    const PositionValueCase cases[] = {
         {"N53 -99999", FIELD_LATITUDE, false, 0},
         {"S53 -99999", FIELD_LATITUDE, false, 0},
         {"N00 -5401", FIELD_LATITUDE, false, 0},
@@ -159,7 +159,7 @@ TEST(PositionRangeTest, APositionBeyondTheGlobeFailsLikeSixtyMinutes) {
         {"E180 30", FIELD_LONGITUDE, true, 180.5},
         {"W180 59.99", FIELD_LONGITUDE, true, -(59.99 * PER_MINUTE + 180)},
     };
-    for (const PositionCase& c : cases) {
+    for (const PositionValueCase& c : cases) {
         SCOPED_TRACE(c.Text);
         FieldValue value = EvaluateFieldText(c.Text, c.Kind);
         if (!c.Valid) {

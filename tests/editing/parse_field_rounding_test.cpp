@@ -44,13 +44,13 @@ TEST(DoubleRounding, InchesAtTheTruncationStepStoreTheDoubleResult) {
     }
 }
 
-struct PositionCase {
+struct PositionRoundingCase {
     const char* Text;
     int32_t Kind;
     uint64_t Bits;  // the stored double, bit for bit
 };
 
-constexpr PositionCase POSITION_CASES[] = {
+constexpr PositionRoundingCase POSITION_CASES[] = {
     {"N00 48.09", FIELD_LATITUDE, 0x3fe9a5e353f7ced9},   {"S02 49.96", FIELD_LATITUDE, 0xc006a94d242e6bdc},
     {"S11 22.63", FIELD_LATITUDE, 0xc026c11bfd44f308},   {"N75 56.16", FIELD_LATITUDE, 0x4052fbe76c8b4396},
     {"E003 40.30", FIELD_LONGITUDE, 0x400d5f92c5f92c60}, {"E007 54.18", FIELD_LONGITUDE, 0x401f9cac083126ea},
@@ -58,7 +58,7 @@ constexpr PositionCase POSITION_CASES[] = {
 };
 
 TEST(DoubleRounding, PositionsAreTheDoubleResultToTheLastBit) {
-    for (const PositionCase& c : POSITION_CASES) {
+    for (const PositionRoundingCase& c : POSITION_CASES) {
         SCOPED_TRACE(std::string("position '") + c.Text + "'");
         FieldValue value = EvaluateFieldText(c.Text, c.Kind);
         EXPECT_EQ(value.Store, FIELD_STORE_POSITION);

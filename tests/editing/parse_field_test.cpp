@@ -250,14 +250,14 @@ TEST(ParseFieldKinds, NullTextReadsAsEmpty) {
 
 constexpr double DEGREES_PER_MINUTE = 0.016666666666666666;
 
-struct PositionCase {
+struct PositionParseCase {
     const char* Text;
     bool Valid;
     double Expected;
 };
 
-void ExpectPositions(int32_t kind, std::span<const PositionCase> cases) {
-    for (const PositionCase& c : cases) {
+void ExpectPositions(int32_t kind, std::span<const PositionParseCase> cases) {
+    for (const PositionParseCase& c : cases) {
         SCOPED_TRACE(std::string("kind ") + std::to_string(kind) + " text '" + c.Text + "'");
         FieldValue value = EvaluateFieldText(c.Text, kind);
         if (c.Valid) {
@@ -270,7 +270,7 @@ void ExpectPositions(int32_t kind, std::span<const PositionCase> cases) {
 }
 
 TEST(ParseFieldPosition, Latitude) {
-    const PositionCase cases[] = {
+    const PositionParseCase cases[] = {
         {"N53 21.45", true, 21.45 * DEGREES_PER_MINUTE + 53},
         {"n53 21.45", true, 21.45 * DEGREES_PER_MINUTE + 53},
         {"S33 52.2", true, -(52.2 * DEGREES_PER_MINUTE + 33)},
@@ -303,7 +303,7 @@ TEST(ParseFieldPosition, Latitude) {
 }
 
 TEST(ParseFieldPosition, Longitude) {
-    const PositionCase cases[] = {
+    const PositionParseCase cases[] = {
         {"W002 04.32", true, -(4.32 * DEGREES_PER_MINUTE + 2)},
         {"E180 00", true, 180.0},
         {"E180 30", true, 30.0 * DEGREES_PER_MINUTE + 180},
