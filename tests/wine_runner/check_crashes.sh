@@ -17,6 +17,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/flags" "$work/bin"
 export NIMBREL_CRASH_ONCE_DIR="Z:${work//\//\\}\\flags"
 export NIMBREL_WINE_RUN_LOG="$work/restarts.log"
+# No pause between restarts: no real Wine server is on its way out here.
+export NIMBREL_WINE_RUN_PAUSE=0
 
 # The stand-in for `wine`: the first FAKE_WINE_TIMES runs of the test program end as
 # FAKE_WINE_SAYS tells, later ones (and anything else) go to the real Wine.
@@ -30,6 +32,9 @@ if [ "\$1" = "$exe" ]; then
     case "\$FAKE_WINE_SAYS" in
       start-failure) echo "wine client error:0: write: Connection reset by peer" >&2; exit 1 ;;
       loader-failure) echo "ShellExecuteEx failed: Internal error." >&2; exit 1 ;;
+      loader-failure-said) echo "Application could not be started, or no application associated with the specified file."
+        echo "ShellExecuteEx failed: Internal error." >&2; exit 1 ;;
+      failed-then-signal) "$real_wine" "\$@"; ulimit -c 0; kill -SEGV \$\$ ;;
       silent-crash) exit 148 ;;
       signal-after-passing) "$real_wine" "\$@"; ulimit -c 0; kill -SEGV \$\$ ;;
       signal-while-running) echo "[ RUN      ] \${2#--gtest_filter=}"; ulimit -c 0; kill -SEGV \$\$ ;;
@@ -90,6 +95,8 @@ expect pass 1 "Wine meets a server on its way out once" \
   with_fake_wine start-failure 1 run_test NoCrash.Passes
 expect pass 2 "Wine's loader gives up twice" \
   with_fake_wine loader-failure 2 run_test NoCrash.Passes
+expect pass 1 "Wine's loader gives up once, saying so on standard output too" \
+  with_fake_wine loader-failure-said 1 run_test NoCrash.Passes
 expect fail 2 "Wine never starts the program" \
   with_fake_wine start-failure 3 run_test NoCrash.Passes
 expect pass 1 "Wine dies of a signal once, after the program passed" \
@@ -98,6 +105,11 @@ expect fail 2 "Wine dies of a signal after every pass" \
   with_fake_wine signal-after-passing 3 run_test NoCrash.Passes
 expect fail 0 "Wine dies of a signal before the program's end" \
   with_fake_wine signal-while-running 1 run_test NoCrash.Passes
+
+# A run with a failed case prints GoogleTest's PASSED line too: it is no pass, and Wine
+# dying after it is no reason to run it again.
+expect fail 0 "a run with a failed case, Wine dying after it" \
+  with_fake_wine failed-then-signal 1 run_test 'NoCrash.Passes:NoCrash.Fails'
 
 echo "check_crashes: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -92,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrashOnce, testing::ValuesIn(CRASHES),
 
 TEST(NoCrash, Passes) { SUCCEED(); }
 
+// A plain failure, for a run that has GoogleTest's PASSED line and a FAILED one (only when
+// the check asks: a run of every test must pass).
+TEST(NoCrash, Fails) {
+    if (std::getenv("NIMBREL_CRASH_ONCE_DIR") != nullptr) ADD_FAILURE() << "failing as asked";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
