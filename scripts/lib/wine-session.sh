@@ -1,6 +1,7 @@
 # Sourced by the scripts that run Windows programs: a private Wine prefix and a
 # private virtual display, both ended by this script's own handles (Xvfb by PID,
-# Wine by `wineserver -k` on the prefix), never by process name.
+# Wine by `wineserver -k` on the prefix), never by process name. The prefix's server
+# stays up between the session's programs.
 #   wine_session_start [prefix-dir]   sets WINEPREFIX, DISPLAY, WINE_SESSION_XVFB_PID
 #   wine_session_stop
 # Both prefixes, this one and wine-run's, have no automatic debugger:
@@ -19,18 +20,22 @@ wine_session_start() {
   export WINEARCH=win64
 
   if [ -z "${WINE_SESSION_KEEP_DISPLAY:-}" ] || [ -z "${DISPLAY:-}" ]; then
-    local n
+    # Sessions starting side by side take turns to find a free display number: the lock
+    # is held until the display's socket is there.
+    local n i
+    exec {display_lock}>/tmp/.nimbrel-display.lock
+    flock "$display_lock"
     for n in $(seq 91 140); do
       [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
     done
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 {display_lock}>&- &
     WINE_SESSION_XVFB_PID=$!
     export DISPLAY=":$n"
-    local i
     for i in $(seq 1 50); do
       [ -e /tmp/.X11-unix/X$n ] && break
       sleep 0.1
     done
+    exec {display_lock}>&-
   fi
 
   # A prefix made before 32-bit Wine was installed cannot start any program once it is:
@@ -47,6 +52,24 @@ wine_session_start() {
   if wine_prefix_has_debugger; then
     wine_prefix_drop_debugger || true
   fi
+  if ! wine_prefix_unmanaged; then
+    wine_prefix_make_unmanaged || true
+  fi
+  # Kept up until wine_session_stop: a program started with no server running waits for
+  # Wine's own services to start first, about a second each time.
+  wineserver -p 2>/dev/null || true
+}
+
+# No window manager runs on the virtual display: with managed windows Wine waits 2 s for
+# one each time a top-level window is hidden (every dialog that closes), stalling the
+# program meanwhile. Unmanaged windows have no such wait. The registry file shows the value
+# once the server has saved it.
+wine_prefix_unmanaged() {
+  grep -A3 -F '[Software\\Wine\\X11 Driver]' "$WINEPREFIX/user.reg" 2>/dev/null | grep -q '^"Managed"="N"'
+}
+
+wine_prefix_make_unmanaged() {
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }
 
 # Wine starts winedbg on an unhandled exception when the AeDebug key names it (a new

@@ -12,6 +12,7 @@ set_dpi() {
     /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
+  wineserver -p 2>/dev/null  # kept up again, as the session keeps it
 }
 
 # dpi_pass DPI: runs Nimbrel at the aircraft, then at EGLL; the widths of both go to

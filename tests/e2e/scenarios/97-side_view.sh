@@ -210,7 +210,10 @@ side_view_pass() {
   drive key Station 0 enter + dialog "$station_caption" 20 1043=EGLL ok + wait-title "$(t_station EGLL)" 10 \
     + wait-rows Cloud 2 10
   drive command 40101 + file-dialog "Open Weather" 20 "$windir\\every-layer.nwx" \
-    + dialog "Replace Weather" 20 ok + wait-count Cloud 4 10 + wait-count Winds 5 10
+    + dialog "Replace Weather" 20 ok
+  # EGLL had four clouds before: the file's weather is shown once its day temperature is.
+  wait_received '^write offset=0xC808 size=1016 data=45474C4C' 10
+  drive wait-cell Temperature 0 2 "9C*" 10 + wait-count Cloud 4 10 + wait-count Winds 5 10
   check "$dpi DPI: the weather with every kind of layer shown" has '^rows Cloud 4$'
   # What the window shows, as a file: the geometry lays it out for the driver.
   rm -f "$dir/shown-$dpi.nwx"
