@@ -419,6 +419,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
             EnterCriticalSection(&Lock);
             RetiringWindow = window;
             LeaveCriticalSection(&Lock);
+            // The first window set the event too, with no one waiting: that signal must not
+            // count for the new window, or the old one goes before the new one is there.
+            ResetEvent(WindowReady);
             HANDLE thread = CreateThread(nullptr, 0, WindowThread, nullptr, 0, nullptr);
             if (thread == nullptr) {
                 SetEvent(QuitEvent);
