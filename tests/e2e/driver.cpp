@@ -21,6 +21,11 @@
 //                                          key strokes, the main window in front, the focus
 //                                          where the program has it: a menu opened by one
 //                                          chord takes the next
+//   press-every PERIOD_MS SECONDS STOPFILE CHORD...
+//                                          presses the chords as keys does, again every
+//                                          PERIOD_MS until SECONDS are over or STOPFILE
+//                                          exists (a user choosing File > Refresh again
+//                                          and again); prints how many rounds it pressed
 //   mark HEADER ROW                        marks ROW focused and selected (as the arrow keys do)
 //   marks HEADER                           the rows that carry the focus and the selection marks
 //   dialog CAPTION SECONDS [ID|ID=TEXT]... [hold=MS] ok|cancel
@@ -612,6 +617,50 @@ int Keys(int words, char* argv[]) {
         Sleep(150);
     }
     return 0;
+}
+
+// press-every PERIOD_MS SECONDS STOPFILE CHORD...: a user pressing the same menu keys again
+// and again (Alt+F, R: Refresh): each round brings the main window to the front and presses
+// the chords as keys does, a round every PERIOD_MS until SECONDS are over or STOPFILE exists.
+// A round whose window would not come to the front within its wait is counted and skipped.
+int PressEvery(int words, char* argv[]) {
+    const DWORD period = static_cast<DWORD>(std::atoi(argv[0]));
+    const DWORD deadline = DeadlineAfterSeconds(argv[1]);
+    const char* stopFile = argv[2];
+    constexpr int MAX_CHORDS = 4;
+    int keys[MAX_CHORDS][4] = {};
+    int counts[MAX_CHORDS] = {};
+    const int chords = words - 3;
+    if (chords > MAX_CHORDS) {
+        std::printf("press-every: at most %d chords\n", MAX_CHORDS);
+        return 2;
+    }
+    for (int c = 0; c < chords; c++) {
+        if (!ReadChord(argv[3 + c], keys[c], &counts[c]) || counts[c] == 0) {
+            std::printf("press-every: cannot press %s\n", argv[3 + c]);
+            return 2;
+        }
+    }
+    unsigned rounds = 0, skipped = 0;
+    while (MsLeft(deadline) > 0 && GetFileAttributesA(stopFile) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD started = GetTickCount();
+        HWND main = MainWindow();
+        if (main == nullptr) break;
+        if (!FocusForKeys(main, nullptr)) {
+            ++skipped;
+            continue;
+        }
+        for (int c = 0; c < chords; c++) {
+            int inputCount = 0;
+            PressChord(keys[c], counts[c], &inputCount);
+            Sleep(150);  // the menu the chord opened is tracking before the next one comes
+        }
+        ++rounds;
+        const int rest = static_cast<int>(started + period - GetTickCount());
+        if (rest > 0) Sleep(static_cast<DWORD>(rest));
+    }
+    std::printf("pressed %u rounds, %u skipped\n", rounds, skipped);
+    return rounds > 0 ? 0 : 1;
 }
 
 HWND WaitTopLevel(const char* caption, DWORD deadline) {
@@ -1696,6 +1745,7 @@ const CommandEntry COMMANDS[] = {
     {"key", 3, 3, Key},
     {"chord", 2, 2, Chord},
     {"keys", 1, -1, Keys},
+    {"press-every", 4, -1, PressEvery},
     {"mark", 2, 2, Mark},
     {"marks", 1, 1, Marks},
     {"dialog", 3, -1, Dialog},

@@ -1,6 +1,6 @@
 # A scenario of tests/e2e/scenarios.sh (sourced by it).
 # nimbrel.exe against the stand-in's hostile mode (tools/module_standin/README.md), checked
-# from outside. Length by environment: NIMBREL_HOSTILE_BATCHES (300), NIMBREL_HOSTILE_SEED (1).
+# from outside, with the user choosing File > Refresh three times a second all along. Length by environment: NIMBREL_HOSTILE_BATCHES (300), NIMBREL_HOSTILE_SEED (1).
 
 # Batches the stand-in received since its hostile mode was last switched on.
 hostile_batches() {
@@ -41,6 +41,12 @@ scenario_hostile() {
   wine "$driver" probe-responsive $((limit + 60)) 500 3000 "$(winepath -w "$stop_file" 2>/dev/null)" \
     >"$probe_file" 2>/dev/null &
   local prober=$!
+  # A user choosing File > Refresh again and again, besides the refresh each second: the
+  # hostile module meets the program's batches several times as often.
+  local presses_file=$work/hostile-presses.txt
+  wine "$driver" press-every 300 $((limit + 60)) "$(winepath -w "$stop_file" 2>/dev/null)" alt+f r \
+    >"$presses_file" 2>/dev/null &
+  local presser=$!
   drive control 12 "$seed"
   check "hostile mode on, seed $seed" has "^control 12 $seed answer 1$"
 
@@ -53,11 +59,14 @@ scenario_hostile() {
     kill -0 "$program" 2>/dev/null || break
     samples=$((samples + 1))
     printable_reading "at $((SECONDS - started)) s, hostile batch $n" || bad_samples=$((bad_samples + 1))
-    sleep 2
+    sleep 1
   done
   local elapsed=$((SECONDS - started))
   touch "$stop_file"
   wait "$prober"
+  wait "$presser"
+  local presses
+  presses=$(tr -d '\r' <"$presses_file" | sed -n 's/^pressed \([0-9]*\) rounds.*/\1/p')
   check "at least $target hostile batches (got $n in $elapsed s)" test "$n" -ge "$target"
   check "the process is alive after $n hostile batches" kill -0 "$program"
   local rss_end
@@ -97,21 +106,29 @@ scenario_hostile() {
   drive key Station 0 enter + dialog "$station_caption" 20 1043=EGLL ok + wait-title "$(t_station EGLL)" 10
   check "at a station (EGLL) for the title" has_title "$(t_station EGLL)"
   drive control 13 7 + control 12 "$seed"
-  deadline=$((SECONDS + 45))
+  rm -f "$stop_file"
+  wine "$driver" press-every 300 120 "$(winepath -w "$stop_file" 2>/dev/null)" alt+f r >/dev/null 2>&1 &
+  presser=$!
+  # At least 45 readings over at least 45 batches.
+  deadline=$((SECONDS + 120))
   while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$title_samples" -ge 45 ] && [ "$(hostile_batches)" -ge 45 ] && break
     title_samples=$((title_samples + 1))
     printable_reading "at a station" || title_bad=$((title_bad + 1))
-    sleep 1
   done
+  local station_batches
+  station_batches=$(hostile_batches)
+  touch "$stop_file"
+  wait "$presser"
   drive control 12 0 + control 13 1023
-  check "the title and every visible cell printable ASCII at a station ($title_bad of $title_samples readings with other bytes)" \
-    test "$title_bad" -eq 0
+  check "the title and every visible cell printable ASCII at a station ($title_bad of $title_samples readings with other bytes, $station_batches hostile batches)" \
+    test "$title_bad" -eq 0 -a "$title_samples" -ge 45 -a "$station_batches" -ge 45
   grep -A3 '^at a station' "$cells_file" | grep '^bad' | sort | uniq -c | sort -rn | head -n 8 | sed 's/^/  | /'
 
   drive no-box "Nimbrel Error" 100 + title
   check "no error box opened" has '^no window '
   check "the main window is there" has '^title \['
-  figure "hostile module: $n batches in $elapsed s (seed $seed): $counts"
+  figure "hostile module: $n batches in $elapsed s (seed $seed; File > Refresh pressed ${presses:-?} times besides the refresh each second): $counts"
   figure "hostile module: WM_NULL every 500 ms: $probes probes, longest wait ${longest:-?} ms (time-out 3000), ${slow:-?} unanswered, longest stall ${stall:-?} ms"
   figure "hostile module: resident memory at start $(mb "$rss_start"), at end $(mb "$rss_end")"
   stop_program close
