@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int64_t CORPUS_HOUR = 1411767000;  // 2014-09-26 21:30 UTC
-constexpr int32_t ANSWER_REPORTS = REPORT_TABLE_CAPACITY;
+constexpr int32_t ANSWER_REPORTS = REPORT_ANSWER_CAP;
 constexpr int32_t FOLLOW_STATIONS = 100;
 constexpr double FOLLOW_RADIUS_NM = 150.0;
 // KMSP: 110 stations of the corpus lie within 150 nm.

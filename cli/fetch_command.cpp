@@ -11,6 +11,7 @@
 
 #include "cli/report_lists.h"
 #include "platform/http.h"
+#include "realweather/area_plan.h"
 #include "realweather/fetch_schedule.h"
 #include "realweather/report_answer.h"
 #include "realweather/report_source.h"
@@ -331,17 +332,18 @@ int FetchStations(const FetchOptions& options, int64_t reference, const CommandS
 
 int FetchArea(const FetchOptions& options, int64_t reference, const CommandStream& out,
               const CommandStream& err) {
-    GeoBox boxes[2];
-    const int32_t boxCount =
-        ReportBoxesAroundCircle(options.Latitude, options.Longitude, options.RadiusNm, boxes);
-    if (boxCount == 0) return UsageError(err, "fetch: no area around that point with that radius");
+    AreaPlan plan;
+    if (!AreaPlanStart(&plan, options.Latitude, options.Longitude, options.RadiusNm))
+        return UsageError(err, "fetch: no area around that point with that radius");
     FetchSchedule schedule;
     FetchScheduleStart(&schedule, FOLLOW_MINUTES_DEFAULT, MonotonicSeconds());
-    // Both halves of an area across the 180th meridian into one table: a station is in one.
+    // Every box into one table: a station lies in one (the halves of an area across the 180th
+    // meridian, the quarters of a box whose answer reached the service's cap).
     ReportTableClear(&State.Table);
     char url[REPORT_URL_SIZE];
-    for (int32_t box = 0; box < boxCount; ++box) {
-        if (!ReportBuildAreaUrl(State.Source, boxes[box], options.HasAt ? options.At : REPORT_NOW, url,
+    GeoBox box;
+    while (AreaPlanTake(&plan, &box)) {
+        if (!ReportBuildAreaUrl(State.Source, box, options.HasAt ? options.At : REPORT_NOW, url,
                                 sizeof url)) {
             Put(err, "nimbrel-weather: the area does not fit a URL of --source\n");
             return COMMAND_USAGE;
@@ -349,12 +351,14 @@ int FetchArea(const FetchOptions& options, int64_t reference, const CommandStrea
         AnswerReading reading;
         if (!Call(options, url, reference, &schedule, &reading, err)) return COMMAND_USAGE;
         SayWhatWasLeftOut(reading, err);
-        if (reading.Lines >= REPORT_TABLE_CAPACITY)
-            Print(err,
-                  "nimbrel-weather: the answer held %d reports, the most the service gives: stations may be "
-                  "missing; ask for a smaller radius\n",
-                  static_cast<int>(reading.Lines));
+        AreaPlanAnswered(&plan, box, reading.Lines, reading.NoRoom > 0);
     }
+    if (plan.LeftOut)
+        Print(
+            err,
+            "nimbrel-weather: some stations %d nm or more away were not asked (the service gives at most %d "
+            "reports an answer); ask for a smaller radius\n",
+            static_cast<int>(plan.LeftOutBeyondNm), static_cast<int>(REPORT_ANSWER_CAP));
     for (int32_t i = 0; i < State.Table.Count; ++i)
         PrintReport(State.Table.Reports[i], options.Show, out, err);
     if (State.Table.Count == 0) Put(err, "nimbrel-weather: no report in that area\n");

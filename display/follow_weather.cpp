@@ -23,8 +23,6 @@ FollowWeatherState Follow;
 
 namespace {
 
-constexpr double EARTH_RADIUS_NM = 3440.065;
-
 // The station request goes back to what the window shows, so that its next refresh reads
 // its own source. A window on the aircraft's weather reads another area and sent none.
 void QueueShownRequest() {
@@ -97,12 +95,44 @@ FollowStationResult AskStation(const uint8_t icao[4], WeatherBlock* block) {
     return sameAsBefore ? FOLLOW_STATION_LATE : FOLLOW_STATION_SET;
 }
 
+// A try of the cycle: the aircraft's position read now and the calls around it planned. A try
+// after a failed call reads it again, so that the weather written after an outage is the
+// weather around where the aircraft is by then; the cycle's time runs from its last try.
+// now: the schedule's clock (FetchClock::Tick).
+bool StartTry(int64_t now) {
+    double latitude = 0, longitude = 0;
+    if (!ReadAircraftPosition(&latitude, &longitude) ||
+        !AreaPlanStart(&Follow.Plan, latitude, longitude, Follow.RadiusNm)) {
+        Follow.Note = FOLLOW_NOTE_NO_POSITION;
+        Follow.PositionRetryAt = now + FOLLOW_POSITION_WAIT_SECONDS;
+        return false;
+    }
+    if (Follow.Note == FOLLOW_NOTE_NO_POSITION || Follow.Note == FOLLOW_NOTE_NO_SIMULATOR)
+        Follow.Note = FOLLOW_NOTE_NONE;
+    Follow.Latitude = latitude;
+    Follow.Longitude = longitude;
+    Follow.HasAsking = AreaPlanTake(&Follow.Plan, &Follow.Asking);
+    Follow.TryAgain = false;
+    ReportTableClear(&Follow.Table);
+    Follow.CycleTooOld = 0;
+    Follow.CycleAhead = 0;
+    FetchCycleBegin(&Follow.Schedule, now);
+    return true;
+}
+
+// now: the schedule's clock.
 void TryStartCall(int64_t now) {
-    if (Follow.Generation != 0 || Follow.BoxNext >= Follow.BoxCount) return;
+    if (Follow.Generation != 0) return;
+    if (Follow.TryAgain) {
+        // The position is read (an exchange) only once the schedule lets a call go.
+        if (Shell.Busy || now < Follow.PositionRetryAt ||
+            FetchNextCallAt(Follow.Schedule, nullptr, now) > now || !StartTry(now))
+            return;
+    }
+    if (!Follow.HasAsking) return;
     HttpRequest& request = Follow.Request;
     request = HttpRequest{};
-    if (!ReportBuildAreaUrl(Follow.Source, Follow.Boxes[Follow.BoxNext], REPORT_NOW, request.Url,
-                            sizeof request.Url)) {
+    if (!ReportBuildAreaUrl(Follow.Source, Follow.Asking, REPORT_NOW, request.Url, sizeof request.Url)) {
         Follow.Note = FOLLOW_NOTE_NO_SOURCE;
         Follow.Phase = FOLLOW_IDLE;
         FetchCycleEnd(&Follow.Schedule, now);
@@ -116,6 +146,7 @@ void TryStartCall(int64_t now) {
     Follow.Generation = generation;
 }
 
+// now: the schedule's clock.
 void BeginCycle(int64_t now) {
     if (!KeepConnected()) {
         Follow.Note = FOLLOW_NOTE_NO_SIMULATOR;
@@ -126,24 +157,7 @@ void BeginCycle(int64_t now) {
         Follow.Note = FOLLOW_NOTE_NO_SOURCE;
         return;
     }
-    double latitude = 0, longitude = 0;
-    const int32_t boxes = ReadAircraftPosition(&latitude, &longitude)
-                              ? ReportBoxesAroundCircle(latitude, longitude, Follow.RadiusNm, Follow.Boxes)
-                              : 0;
-    if (boxes == 0) {
-        Follow.Note = FOLLOW_NOTE_NO_POSITION;
-        Follow.PositionRetryAt = now + FOLLOW_POSITION_WAIT_SECONDS;
-        return;
-    }
-    if (Follow.Note == FOLLOW_NOTE_NO_POSITION || Follow.Note == FOLLOW_NOTE_NO_SIMULATOR)
-        Follow.Note = FOLLOW_NOTE_NONE;
-    Follow.Latitude = latitude;
-    Follow.Longitude = longitude;
-    Follow.BoxCount = boxes;
-    Follow.BoxNext = 0;
-    ReportTableClear(&Follow.Table);
-    Follow.CycleTooOld = 0;
-    FetchCycleBegin(&Follow.Schedule, now);
+    if (!StartTry(now)) return;
     Follow.Phase = FOLLOW_FETCHING;
     TryStartCall(now);
 }
@@ -170,6 +184,7 @@ void CountResult(FollowStationResult result, FollowCounts* counts) {
     }
 }
 
+// now: UTC, which the reports' ages are judged by.
 void WriteSomeStations(int64_t now) {
     Follow.LastTickStations = 0;
     // The link is the window's: not inside a refresh or a dialog's exchange, and not while
@@ -194,7 +209,7 @@ void WriteSomeStations(int64_t now) {
     Follow.LastAt = Follow.AnsweredAt;
 }
 
-void ShowStatus(int64_t now) {
+void ShowStatus(const FetchClock& now) {
     char status[FOLLOW_STATUS_SIZE];
     FormatFollowStatus(Follow, now, status, sizeof status);
     if (std::strcmp(status, Follow.Status) == 0) return;
@@ -220,22 +235,15 @@ double ReadSettingNumber(const char* key, double fallback) {
     return end == text || !std::isfinite(value) ? fallback : value;
 }
 
-void AppendNext(char* out, size_t outSize, const char* word, int64_t at) {
+// at: a moment of the schedule, shown in UTC.
+void AppendNext(char* out, size_t outSize, const char* word, const FetchClock& now, int64_t at) {
     char clock[16];
-    FormatUtcHourMinute(at, clock, sizeof clock);
+    FormatUtcHourMinute(FetchClockUtc(now, at), clock, sizeof clock);
     const size_t used = std::strlen(out);
     if (used < outSize) std::snprintf(out + used, outSize - used, ", %s %s", word, clock);
 }
 
 }  // namespace
-
-double DistanceNm(double latitude1, double longitude1, double latitude2, double longitude2) {
-    const double toRadians = 3.14159265358979323846 / 180.0;
-    const double a = std::sin((latitude2 - latitude1) * toRadians / 2);
-    const double c = std::sin((longitude2 - longitude1) * toRadians / 2);
-    const double h = a * a + std::cos(latitude1 * toRadians) * std::cos(latitude2 * toRadians) * c * c;
-    return 2 * EARTH_RADIUS_NM * std::asin(std::sqrt(h > 1.0 ? 1.0 : h));
-}
 
 FollowStationResult FollowWriteStation(const FetchedReport& report, double latitude, double longitude,
                                        double radiusNm, int64_t now, FollowBook* book) {
@@ -293,8 +301,10 @@ void FollowLoadSettings() {
 
 bool FollowIsOn() { return Follow.On; }
 
+FetchClock RealWeatherClockNow() { return {PlatformMonotonicMs() / 1000, PlatformUnixTime()}; }
+
 void FollowSetOn(bool on) {
-    const int64_t now = PlatformUnixTime();
+    const FetchClock now = RealWeatherClockNow();
     if (on && !Follow.On) {
         Follow.On = true;
         Follow.Phase = FOLLOW_IDLE;
@@ -306,7 +316,7 @@ void FollowSetOn(bool on) {
             Follow.Source = ReportSource{};
             Follow.Note = FOLLOW_NOTE_NO_SOURCE;
         }
-        FetchScheduleRestart(&Follow.Schedule, Follow.Minutes, now);
+        FetchScheduleRestart(&Follow.Schedule, Follow.Minutes, now.Tick);
     } else if (!on && Follow.On) {
         // Stops at once: a fetch in flight is dropped unread, the rest of the cycle unwritten.
         if (Follow.Generation != 0) PlatformFetchCancel();
@@ -325,25 +335,25 @@ void FollowToggleCommand() { FollowSetOn(!Follow.On); }
 void FollowTick() {
     Follow.LastTickStations = 0;
     if (!Follow.On) return;
-    const int64_t now = PlatformUnixTime();
+    const FetchClock now = RealWeatherClockNow();
     ForgetOtherSimulator();
     switch (Follow.Phase) {
         case FOLLOW_IDLE:
-            if (FetchCycleDue(Follow.Schedule, now)) BeginCycle(now);
+            if (FetchCycleDue(Follow.Schedule, now.Tick)) BeginCycle(now.Tick);
             break;
         case FOLLOW_FETCHING:
-            TryStartCall(now);
+            TryStartCall(now.Tick);
             break;
         case FOLLOW_WRITING:
-            if (FetchCycleDue(Follow.Schedule, now)) {
+            if (FetchCycleDue(Follow.Schedule, now.Tick)) {
                 // Outlived its cycle: what is left is as old as the next cycle's reports are new.
                 Follow.Phase = FOLLOW_IDLE;
                 Follow.Table.Count = 0;
                 Follow.WriteNext = 0;
-                BeginCycle(now);
+                BeginCycle(now.Tick);
                 break;
             }
-            WriteSomeStations(now);
+            WriteSomeStations(now.Utc);
             break;
         default:
             break;
@@ -354,50 +364,58 @@ void FollowTick() {
 void FollowFetchDone(const FetchResult& result) {
     if (!Follow.On || Follow.Generation == 0 || result.Generation != Follow.Generation) return;
     Follow.Generation = 0;
-    const int64_t now = PlatformUnixTime();
+    const FetchClock now = RealWeatherClockNow();
     const HttpAnswer& answer = result.Answer;
     FetchOutcome outcome = JudgeHttpAnswer(answer);
     AnswerReading reading{};
     if (outcome == FETCH_SUCCESS && result.Body != nullptr)
-        ReadReportAnswer(result.Body, answer.BodyLength, answer.BodyComplete != 0, now, &Follow.Table,
+        ReadReportAnswer(result.Body, answer.BodyLength, answer.BodyComplete != 0, now.Utc, &Follow.Table,
                          &reading);
     const bool heldNoReport = outcome == FETCH_SUCCESS && AnswerHeldNoReport(reading);
     if (heldNoReport) outcome = FETCH_FAILED;
-    FetchCallEnded(&Follow.Schedule, outcome, RetryAfterSeconds(answer), now);
+    FetchCallEnded(&Follow.Schedule, outcome, RetryAfterSeconds(answer), now.Tick);
     if (outcome != FETCH_SUCCESS) {
         FetchProblemText(answer, heldNoReport, Follow.Source.Host, PROBLEM_CLAUSE, Follow.Problem,
                          sizeof Follow.Problem);
         Follow.Note = FOLLOW_NOTE_PROBLEM;
-        // Nothing of a cycle with a failed call is written: it asks again from its first box.
+        // Nothing of a cycle with a failed call is written: the next try asks anew.
         ReportTableClear(&Follow.Table);
         Follow.CycleTooOld = 0;
-        Follow.BoxNext = 0;
+        Follow.CycleAhead = 0;
+        Follow.TryAgain = true;
         if (outcome == FETCH_REFUSED) {
             // Asking again will not help: the next cycle, at its time.
-            FetchCycleEnd(&Follow.Schedule, now);
+            FetchCycleEnd(&Follow.Schedule, now.Tick);
             Follow.Phase = FOLLOW_IDLE;
         }
         ShowStatus(now);
         return;
     }
     Follow.CycleTooOld += reading.TooOld;
-    if (++Follow.BoxNext < Follow.BoxCount) {
-        TryStartCall(now);
+    Follow.CycleAhead += reading.Ahead;
+    AreaPlanAnswered(&Follow.Plan, Follow.Asking, reading.Lines, reading.NoRoom > 0);
+    Follow.HasAsking = AreaPlanTake(&Follow.Plan, &Follow.Asking);
+    if (Follow.HasAsking) {
+        TryStartCall(now.Tick);
         ShowStatus(now);
         return;
     }
-    FetchCycleEnd(&Follow.Schedule, now);
+    FetchCycleEnd(&Follow.Schedule, now.Tick);
     Follow.Note = FOLLOW_NOTE_NONE;
     Follow.Phase = FOLLOW_WRITING;
     Follow.WriteNext = 0;
     Follow.LateTries = 0;
     Follow.Counts = FollowCounts{};
     Follow.Counts.TooOld = Follow.CycleTooOld;
-    Follow.AnsweredAt = now;
+    Follow.Counts.Ahead = Follow.CycleAhead;
+    // Some stations farther away may not have been asked: said, from the nearest such place.
+    Follow.Counts.SomeNotAsked = Follow.Plan.LeftOut;
+    Follow.Counts.NotAskedBeyondNm = static_cast<int32_t>(std::floor(Follow.Plan.LeftOutBeyondNm));
+    Follow.AnsweredAt = now.Utc;
     ShowStatus(now);
 }
 
-void FormatFollowStatus(const FollowWeatherState& follow, int64_t now, char* out, size_t outSize) {
+void FormatFollowStatus(const FollowWeatherState& follow, const FetchClock& now, char* out, size_t outSize) {
     if (out == nullptr || outSize == 0) return;
     out[0] = 0;
     if (!follow.On) return;
@@ -412,14 +430,15 @@ void FormatFollowStatus(const FollowWeatherState& follow, int64_t now, char* out
             return;
         case FOLLOW_NOTE_NO_POSITION:
             std::snprintf(out, outSize, "Real weather: the aircraft's position is not known");
-            AppendNext(out, outSize, "next try", follow.PositionRetryAt);
+            AppendNext(out, outSize, "next try", now, follow.PositionRetryAt);
             return;
         case FOLLOW_NOTE_PROBLEM:
             Compose(out, outSize, "Real weather: %s", follow.Problem);
             if (follow.Phase == FOLLOW_FETCHING)
-                AppendNext(out, outSize, "next try", FetchNextCallAt(follow.Schedule, nullptr, now));
+                AppendNext(out, outSize, "next try", now,
+                           FetchNextCallAt(follow.Schedule, nullptr, now.Tick));
             else
-                AppendNext(out, outSize, "next at", FetchNextCycleAt(follow.Schedule));
+                AppendNext(out, outSize, "next at", now, FetchNextCycleAt(follow.Schedule));
             return;
         default:
             break;
@@ -435,7 +454,7 @@ void FormatFollowStatus(const FollowWeatherState& follow, int64_t now, char* out
         return;
     }
     const FollowCounts& last = follow.LastCounts;
-    if (last.Set + last.UpToDate + last.Kept + last.NoReport + last.Unknown + last.TooOld == 0)
+    if (last.Set + last.UpToDate + last.Kept + last.NoReport + last.Unknown + last.TooOld + last.Ahead == 0)
         std::snprintf(counts, sizeof counts, "no reports within %d nm",
                       static_cast<int>(follow.RadiusNm + 0.5));
     else
@@ -445,5 +464,5 @@ void FormatFollowStatus(const FollowWeatherState& follow, int64_t now, char* out
     if (follow.Phase == FOLLOW_FETCHING)
         std::snprintf(out + std::strlen(out), outSize - std::strlen(out), ", fetching anew");
     else
-        AppendNext(out, outSize, "next at", FetchNextCycleAt(follow.Schedule));
+        AppendNext(out, outSize, "next at", now, FetchNextCycleAt(follow.Schedule));
 }

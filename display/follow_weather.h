@@ -6,7 +6,9 @@
 // shown source after each station, and a cycle records no step. A station the simulator does
 // not know is skipped and counted; one the user changed by hand since it was written keeps
 // the user's weather until a newer report for it comes. A failed fetch writes nothing and
-// is tried again on the schedule's waits. The state shows in the title, never in a box.
+// is tried again on the schedule's waits, around where the aircraft is by then. An area
+// whose answer reaches the service's cap is asked again in parts (realweather/area_plan.h).
+// The state shows in the title, never in a box.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,7 @@
 
 #include "platform/http.h"
 #include "platform/kernel.h"
+#include "realweather/area_plan.h"
 #include "realweather/fetch_schedule.h"
 #include "realweather/follow_book.h"
 #include "realweather/report_answer.h"
@@ -82,10 +85,12 @@ struct FollowWeatherState {
     WindowHandle BookSimulator;  // the simulator the book's writes went to
 
     FollowPhase Phase;
-    double Latitude, Longitude;  // of the aircraft, when the cycle began
-    GeoBox Boxes[2];
-    int32_t BoxCount;
-    int32_t BoxNext;      // the box whose call comes next (or is in flight)
+    double Latitude, Longitude;  // of the aircraft, when the cycle's last try began
+    AreaPlan Plan;               // the calls of this try around it
+    GeoBox Asking;               // the box whose call comes next (or is in flight)
+    bool HasAsking;
+    // A call failed: the next try reads the aircraft's position again and starts a new plan.
+    bool TryAgain;
     uint32_t Generation;  // of the fetch in flight; 0: none
     HttpRequest Request;
     ReportTable Table;  // the reports of this cycle's answers
@@ -93,15 +98,16 @@ struct FollowWeatherState {
     int32_t LateTries;  // times the module's answer for it was not there yet
     FollowCounts Counts;
     int32_t CycleTooOld;  // reports of this cycle's answers too old to use
-    int64_t AnsweredAt;   // when the cycle's last answer came
+    int32_t CycleAhead;   // and those dated ahead of the computer's clock
+    int64_t AnsweredAt;   // when the cycle's last answer came (UTC)
 
     bool HasResult;  // a cycle has written its reports
     FollowCounts LastCounts;
-    int64_t LastAt;
+    int64_t LastAt;  // UTC
 
     uint8_t Note;  // FollowNote
     char Problem[FOLLOW_PROBLEM_SIZE];
-    int64_t PositionRetryAt;
+    int64_t PositionRetryAt;   // on the schedule's clock
     int32_t LastTickStations;  // stations the last tick went through
     char Status[FOLLOW_STATUS_SIZE];
 };
@@ -126,6 +132,6 @@ void FollowFetchDone(const FetchResult& result);
 FollowStationResult FollowWriteStation(const FetchedReport& report, double latitude, double longitude,
                                        double radiusNm, int64_t now, FollowBook* book);
 // The status line for the title: "" while off.
-void FormatFollowStatus(const FollowWeatherState& follow, int64_t now, char* out, size_t outSize);
-// Great-circle distance in nautical miles.
-double DistanceNm(double latitude1, double longitude1, double latitude2, double longitude2);
+void FormatFollowStatus(const FollowWeatherState& follow, const FetchClock& now, char* out, size_t outSize);
+// The clocks of real weather now: the schedule's (the monotonic one) and UTC.
+FetchClock RealWeatherClockNow();

@@ -79,11 +79,12 @@ const char* SourceHost(const ReportSource& source) {
     return source.Host[0] != 0 ? source.Host : "aviationweather.gov";
 }
 
-// The dialog, empty, saying when the service may be asked.
-void PrepareWaitSession(FetchWait wait, int64_t at) {
+// The dialog, empty, saying when the service may be asked (at: on the schedule's clock).
+void PrepareWaitSession(FetchWait wait, const FetchClock& now, int64_t at) {
     MetarSession& session = StationFetch.Session;
     session = MetarSession{};
-    FetchWaitText(wait, at, SourceHost(StationFetch.Source), session.Note, sizeof session.Note);
+    FetchWaitText(wait, FetchClockUtc(now, at), SourceHost(StationFetch.Source), session.Note,
+                  sizeof session.Note);
     StationFetch.Phase = STATION_FETCH_READY;
 }
 
@@ -102,10 +103,11 @@ bool PrepareReportSession(int64_t now) {
 
 // The same question as the last answer's, within the minute the service allows between two
 // calls of a URL: the user who cancelled the dialog gets the report again without a call.
-bool AnswerFromTheLastCall(int64_t now) {
-    if (!StationFetch.Answered || now - StationFetch.AnsweredAt >= FETCH_SAME_URL_SECONDS ||
-        now < StationFetch.AnsweredAt ||
-        std::strcmp(StationFetch.AnsweredUrl, StationFetch.Request.Url) != 0 || !PrepareReportSession(now))
+bool AnswerFromTheLastCall(const FetchClock& now) {
+    if (!StationFetch.Answered || now.Tick - StationFetch.AnsweredAt >= FETCH_SAME_URL_SECONDS ||
+        now.Tick < StationFetch.AnsweredAt ||
+        std::strcmp(StationFetch.AnsweredUrl, StationFetch.Request.Url) != 0 ||
+        !PrepareReportSession(now.Utc))
         return false;
     StationFetch.Phase = STATION_FETCH_READY;
     return true;
@@ -114,13 +116,13 @@ bool AnswerFromTheLastCall(int64_t now) {
 // Starts the fetch when the schedule and the worker allow; else waits for a later tick, or,
 // when the schedule's wait is long, prepares the dialog that says so.
 bool StartStationFetch() {
-    const int64_t now = PlatformUnixTime();
+    const FetchClock now = RealWeatherClockNow();
     if (AnswerFromTheLastCall(now)) return false;
     FetchWait wait = FETCH_WAIT_NONE;
-    const int64_t at = FetchNextAskedCallAt(Follow.Schedule, StationFetch.Request.Url, now, &wait);
-    if (at > now) {
-        if (at - now > STATION_FETCH_SHORT_WAIT_SECONDS)
-            PrepareWaitSession(wait, at);
+    const int64_t at = FetchNextAskedCallAt(Follow.Schedule, StationFetch.Request.Url, now.Tick, &wait);
+    if (at > now.Tick) {
+        if (at - now.Tick > STATION_FETCH_SHORT_WAIT_SECONDS)
+            PrepareWaitSession(wait, now, at);
         else
             StationFetch.Phase = STATION_FETCH_WAITING;
         return false;
@@ -130,7 +132,7 @@ bool StartStationFetch() {
         StationFetch.Phase = STATION_FETCH_WAITING;
         return false;
     }
-    FetchCallStarted(&Follow.Schedule, StationFetch.Request.Url, now);
+    FetchCallStarted(&Follow.Schedule, StationFetch.Request.Url, now.Tick);
     StationFetch.Generation = generation;
     StationFetch.Phase = STATION_FETCH_IN_FLIGHT;
     return true;
@@ -162,7 +164,8 @@ void PrepareSession(const FetchResult& result) {
     session = MetarSession{};
     const char* host = SourceHost(StationFetch.Source);
     const HttpAnswer& answer = result.Answer;
-    const int64_t now = PlatformUnixTime();
+    const FetchClock clock = RealWeatherClockNow();
+    const int64_t now = clock.Utc;
     const int64_t reference = StationFetch.Latest ? now : StationFetch.Asked;
     AnswerReading reading{};
     ReportTableClear(&StationFetch.Table);
@@ -174,10 +177,10 @@ void PrepareSession(const FetchResult& result) {
                          &StationFetch.Table, &reading);
     // The answer goes into the schedule as following's do: garbage is a failed call.
     FetchCallEnded(&Follow.Schedule, read && AnswerHeldNoReport(reading) ? FETCH_FAILED : outcome,
-                   RetryAfterSeconds(answer), now);
+                   RetryAfterSeconds(answer), clock.Tick);
     if (read && PrepareReportSession(now)) {
         StationFetch.Answered = true;
-        StationFetch.AnsweredAt = now;
+        StationFetch.AnsweredAt = clock.Tick;
         std::snprintf(StationFetch.AnsweredUrl, sizeof StationFetch.AnsweredUrl, "%s",
                       StationFetch.Request.Url);
         return;

@@ -67,7 +67,7 @@ struct StationFetchState {
     // When the answer read above held the station's report: its URL and when it came. The same
     // question within FETCH_SAME_URL_SECONDS is answered from it, with no call.
     bool Answered = false;
-    int64_t AnsweredAt = 0;
+    int64_t AnsweredAt = 0;  // on the schedule's clock
     char AnsweredUrl[HTTP_URL_SIZE] = {};
 };
 extern StationFetchState StationFetch;

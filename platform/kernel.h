@@ -35,6 +35,9 @@ bool PlatformSendMessageTimeout(WindowHandle window, uint32_t message, uintptr_t
 void PlatformSleep(uint32_t milliseconds);
 // Milliseconds since some start, wrapping; only differences are meaningful.
 uint32_t PlatformTickCount();
+// Milliseconds since some start that never go back and never wrap, whatever the user does to
+// the computer's clock; only differences are meaningful. Called from the window's thread.
+int64_t PlatformMonotonicMs();
 uint32_t PlatformProcessId();
 // The first top-level window of the class, or 0.
 WindowHandle PlatformFindTopLevelWindow(const char* className);

@@ -5,12 +5,22 @@
 // in a row; and it spaces the follow cycles (every station around the aircraft, fetched anew)
 // FollowMinutes apart. It only says when; the caller makes the calls.
 //
-// Times are seconds on one clock that does not go back (a monotonic count, or UTC seconds on a
-// machine whose clock is not set back); a status line shows them as UTC ("next at 13:00Z").
+// Times are seconds on a clock that does not go back (FetchClock's Tick): a user who sets the
+// computer's clock back to fly another date must not stall it. A status line shows them as
+// UTC ("next at 13:00Z") through FetchClockUtc.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// The two clocks of real weather, read together: Tick, seconds of a count that never goes
+// back, runs the schedule; Utc dates the reports and shows times.
+struct FetchClock {
+    int64_t Tick;
+    int64_t Utc;
+};
+// The UTC time of a moment of the schedule, as the computer's clock reads it now.
+inline int64_t FetchClockUtc(const FetchClock& now, int64_t tick) { return now.Utc + (tick - now.Tick); }
 
 constexpr int32_t FOLLOW_MINUTES_DEFAULT = 10;
 constexpr int32_t FOLLOW_MINUTES_MIN = 5;

@@ -108,16 +108,25 @@ bool FollowStatusText(const FollowCounts& counts, char* out, size_t outSize) {
         int32_t Value;
         const char* Text;
     };
-    const Part parts[] = {{counts.UpToDate, " up to date"},
-                          {counts.Kept, " kept as edited"},
-                          {counts.NoReport, " without a report"},
-                          {counts.Unknown, " unknown"},
-                          {counts.TooOld, counts.TooOld == 1 ? " report too old" : " reports too old"}};
+    const Part parts[] = {
+        {counts.UpToDate, " up to date"},
+        {counts.Kept, " kept as edited"},
+        {counts.NoReport, " without a report"},
+        {counts.Unknown, " unknown"},
+        {counts.TooOld, counts.TooOld == 1 ? " report too old" : " reports too old"},
+        {counts.Ahead, counts.Ahead == 1 ? " report ahead of the clock" : " reports ahead of the clock"}};
     for (const Part& part : parts) {
         if (part.Value <= 0) continue;
         Put(w, ", ");
         PutCount(w, part.Value);
         Put(w, part.Text);
+    }
+    if (counts.SomeNotAsked && counts.NotAskedBeyondNm > 0) {
+        Put(w, ", some beyond ");
+        PutCount(w, counts.NotAskedBeyondNm);
+        Put(w, " nm not asked");
+    } else if (counts.SomeNotAsked) {
+        Put(w, ", some not asked");
     }
     if (w.Failed) out[0] = 0;
     return !w.Failed;

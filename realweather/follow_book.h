@@ -68,9 +68,14 @@ struct FollowCounts {
     int32_t NoReport;  // asked for, but no report (or none recent) came
     int32_t Unknown;   // the simulator does not know the station
     int32_t TooOld;    // reports in the answers too old to use (a source that lags, a wrong clock)
+    int32_t Ahead;     // reports dated too far after the computer's clock (a clock set back)
+    // Stations at or beyond NotAskedBeyondNm from the aircraft may not have been asked (the
+    // service's cap on an answer, or no room left for more).
+    bool SomeNotAsked;
+    int32_t NotAskedBeyondNm;
 };
 
 // "37 stations set, 5 up to date, 2 kept as edited, 3 without a report, 4 unknown, 6 reports
-// too old": the
-// number set always, the others when not 0. False (out empty) when out is too small.
+// too old, 2 reports ahead of the clock, some beyond 180 nm not asked": the number set always,
+// the others when not 0. False (out empty) when out is too small.
 bool FollowStatusText(const FollowCounts& counts, char* out, size_t outSize);

@@ -10,8 +10,10 @@
 
 #include "weather/metar.h"
 
-constexpr int32_t REPORT_TABLE_CAPACITY = 400;        // what one call of the service returns at most
-constexpr int32_t REPORT_INDEX_SIZE = 1024;           // a power of two, over twice the capacity
+constexpr int32_t REPORT_ANSWER_CAP = 400;  // what one call of the service returns at most
+// The reports of a whole cycle: an area at the cap is asked again in parts (area_plan.h).
+constexpr int32_t REPORT_TABLE_CAPACITY = 1600;
+constexpr int32_t REPORT_INDEX_SIZE = 4096;           // a power of two, over twice the capacity
 constexpr int64_t REPORT_MAX_AGE_SECONDS = 3 * 3600;  // older reports no longer describe the weather
 // A report dated after the reference by up to this much is still taken, so that a clock a
 // little slow does not lose every report.

@@ -197,6 +197,8 @@ void PlatformSleep(uint32_t milliseconds) {
 
 uint32_t PlatformTickCount() { return FakeKernel.NowMs; }
 
+int64_t PlatformMonotonicMs() { return FakeKernel.MonotonicMs; }
+
 uint32_t PlatformProcessId() { return FakeKernel.ProcessId; }
 
 WindowHandle PlatformFindTopLevelWindow(const char* className) {

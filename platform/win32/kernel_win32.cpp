@@ -50,6 +50,31 @@ void PlatformSleep(uint32_t milliseconds) { Sleep(milliseconds); }
 
 uint32_t PlatformTickCount() { return GetTickCount(); }
 
+namespace {
+
+// The count of the 32-bit tick's wraps, for a Windows without GetTickCount64 (XP): the
+// window's timers read the clock every second, far inside the tick's 49.7 days.
+struct MonotonicClockState {
+    bool Started;
+    uint32_t LastTick;
+    int64_t Wraps;
+};
+MonotonicClockState MonotonicClock;
+
+}  // namespace
+
+int64_t PlatformMonotonicMs() {
+    using TickCount64 = ULONGLONG(WINAPI*)();
+    static const TickCount64 tickCount64 = reinterpret_cast<TickCount64>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
+    if (tickCount64 != nullptr) return static_cast<int64_t>(tickCount64());
+    const uint32_t tick = GetTickCount();
+    if (MonotonicClock.Started && tick < MonotonicClock.LastTick) ++MonotonicClock.Wraps;
+    MonotonicClock.Started = true;
+    MonotonicClock.LastTick = tick;
+    return (MonotonicClock.Wraps << 32) + tick;
+}
+
 uint32_t PlatformProcessId() { return GetCurrentProcessId(); }
 
 WindowHandle PlatformFindTopLevelWindow(const char* className) {

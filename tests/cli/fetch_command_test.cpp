@@ -12,6 +12,7 @@
 
 #include "cli/weather_command.h"
 #include "platform/fake/fake_http.h"
+#include "realweather/report_answer.h"
 #include "tests/cli/command_run.h"
 
 namespace {
@@ -130,6 +131,35 @@ TEST_F(FetchCommand, AroundAskForTheBoxesOfTheCircle) {
     EXPECT_EQ(one.Status, COMMAND_OK) << one.Err;
     ASSERT_EQ(FakeHttp.Calls.size(), 1u);
     EXPECT_EQ(FakeHttp.Calls[0].Url, "http://127.0.0.1:1/m?bbox=50.97,-1.27,51.97,0.35");
+}
+
+// The service gives 400 reports an answer at most: a box whose answer reaches that is asked
+// again in quarters, and every station found is printed; one too small to split says what it
+// may have left out.
+TEST_F(FetchCommand, AnAreaAnswerAtTheServicesCapIsAskedAgainInQuarters) {
+    std::string full;
+    for (int i = 0; i < REPORT_ANSWER_CAP; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "Q%03d 262120Z 24008KT 9999 FEW030 14/09 Q1019\n", i);
+        full += line;
+    }
+    FakeHttp.Replies = {Ok(full), Ok(std::string(EGLL) + "\n"), Ok(""), Ok(""), Ok("")};
+    const CommandRun run = Fetch({"--around", "51.47", "-0.46", "--radius", "30"});
+    EXPECT_EQ(run.Status, COMMAND_OK) << run.Err;
+    EXPECT_EQ(FakeHttp.Calls.size(), 5u);
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), REPORT_ANSWER_CAP + 1);
+    EXPECT_NE(run.Out.find(EGLL), std::string::npos);
+    EXPECT_EQ(run.Err.find("not asked"), std::string::npos) << run.Err;
+
+    FakeHttpReset();
+    FakeHttp.Replies = {Ok(full)};
+    const CommandRun small = Fetch({"--around", "51.47", "-0.46", "--radius", "8"});
+    EXPECT_EQ(small.Status, COMMAND_OK) << small.Err;
+    EXPECT_EQ(FakeHttp.Calls.size(), 1u);
+    EXPECT_NE(small.Err.find("some stations 0 nm or more away were not asked (the service gives at most 400 "
+                             "reports an answer)"),
+              std::string::npos)
+        << small.Err;
 }
 
 TEST_F(FetchCommand, ShowPrintsTheListsOfEachReport) {

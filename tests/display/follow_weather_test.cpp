@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "display/undo_commands.h"
 #include "display/weather_write.h"
@@ -137,9 +139,10 @@ TEST_F(FollowWeatherTest, AnAreaWithoutReportsSaysSo) {
 }
 
 TEST_F(FollowWeatherTest, AFullAnswerIsWrittenAFewStationsATickAndTheCostliestTickIsPrinted) {
-    // A full answer: KSEA last, after REPORT_TABLE_CAPACITY - 1 stations the simulator does not know.
+    // A full answer: KSEA last, after REPORT_ANSWER_CAP - 1 stations the simulator does not
+    // know. At the cap, its box is asked again in quarters: they bring nothing more.
     std::string body;
-    for (int i = 0; i < REPORT_TABLE_CAPACITY - 1; ++i) {
+    for (int i = 0; i < REPORT_ANSWER_CAP - 1; ++i) {
         const char name[5] = {'K', static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i % 26), 'Q',
                               0};
         body += std::string(name) + " 151030Z 18010KT 9999 SCT050 14/07 Q1016\n";
@@ -147,7 +150,11 @@ TEST_F(FollowWeatherTest, AFullAnswerIsWrittenAFewStationsATickAndTheCostliestTi
     body += KSEA_1030;
     StartFollowing();
     Answer(Reports(body));
-    ASSERT_EQ(Follow.Table.Count, REPORT_TABLE_CAPACITY);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        Tick();
+        Answer(Reports(""));
+    }
+    ASSERT_EQ(Follow.Table.Count, REPORT_ANSWER_CAP);
 
     int ticks = 0;
     double costliestMs = 0;
@@ -161,13 +168,13 @@ TEST_F(FollowWeatherTest, AFullAnswerIsWrittenAFewStationsATickAndTheCostliestTi
         EXPECT_LE(Follow.LastTickStations, FOLLOW_STATIONS_PER_TICK);
         ++ticks;
     }
-    EXPECT_EQ(ticks, REPORT_TABLE_CAPACITY / FOLLOW_STATIONS_PER_TICK);
+    EXPECT_EQ(ticks, REPORT_ANSWER_CAP / FOLLOW_STATIONS_PER_TICK);
     EXPECT_EQ(Follow.LastCounts.Set, 1);
-    EXPECT_EQ(Follow.LastCounts.Unknown, REPORT_TABLE_CAPACITY - 1);
+    EXPECT_EQ(Follow.LastCounts.Unknown, REPORT_ANSWER_CAP - 1);
     // The module's own work is in the figure too (it runs in this process): the window's
     // share is less. The target is 20 ms a tick.
     std::printf("follow: %d stations in %d ticks, the costliest tick %.3f ms (target 20 ms)\n",
-                static_cast<int>(REPORT_TABLE_CAPACITY), ticks, costliestMs);
+                static_cast<int>(REPORT_ANSWER_CAP), ticks, costliestMs);
 }
 
 TEST_F(FollowWeatherTest, AStationTheModuleAnswersLateIsAskedAgainOnTheNextTicks) {
@@ -351,6 +358,102 @@ TEST_F(FollowWeatherTest, AStationEditedByHandKeepsItsWeatherUntilANewerReportAn
     WriteCycle();
     EXPECT_EQ(Follow.LastCounts.UpToDate, 1);
     EXPECT_EQ(Bodies.size(), bodies + 1);
+}
+
+// Simmers set the computer's clock back to fly another date: the schedule keeps its own
+// clock, so a retry and the next cycle come at their time, and the status shows them as the
+// clock now reads.
+TEST_F(FollowWeatherTest, AClockSetBackADayHoldsNothingUp) {
+    StartFollowing();
+    Answer(Failure(HTTP_TIMED_OUT));
+    FakeFiles.UnixTime -= 24 * 3600;
+    Advance(FETCH_FAILURE_WAIT_SECONDS);
+    Tick();
+    ASSERT_TRUE(FakeHttp.FetchPending) << "the retry, two minutes on: " << Follow.Status;
+    Answer(Reports(KSEA_1030));
+    WriteCycle();
+    // The report of the 15th is a day ahead of the clock now: not set, and said so.
+    EXPECT_EQ(
+        Follow.Status,
+        std::string("Real weather 10:52Z: 0 stations set, 1 report ahead of the clock, next at 11:02Z"));
+    Advance(10 * 60);
+    Tick();
+    EXPECT_TRUE(FakeHttp.FetchPending) << "the next cycle, ten minutes on: " << Follow.Status;
+}
+
+// The service answers an area with 400 reports at most and drops the rest: an answer at
+// that cap is asked again in quarters; a box too small to split that still reaches the cap
+// leaves stations out, and the status says so.
+TEST_F(FollowWeatherTest, AnAnswerAtTheServicesCapIsAskedAgainInParts) {
+    std::string full;
+    for (int i = 0; i < REPORT_ANSWER_CAP - 1; ++i) {
+        const char name[5] = {'K', static_cast<char>('A' + i / 26 % 26), static_cast<char>('A' + i % 26), 'Q',
+                              0};
+        full += std::string(name) + " 151030Z 18010KT 9999 SCT050 14/07 Q1016\n";
+    }
+    full += KSEA_1030;
+    struct Case {
+        const char* RadiusNm;
+        size_t Calls;
+        const char* Status;  // its counts
+    };
+    const Case cases[] = {
+        // A degree high: the whole, then its four quarters.
+        {"30", 5, "Z: 1 station set, 399 unknown, next at"},
+        // A third of a degree: at the floor at once.
+        {"10", 1, "Z: 1 station set, 399 unknown, some not asked, next at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.RadiusNm);
+        FollowSetOn(false);
+        SetSetting(FOLLOW_RADIUS_KEY, c.RadiusNm);
+        FollowLoadSettings();
+        Advance(FETCH_SAME_URL_SECONDS);
+        StartFollowing();
+        std::vector<std::string> urls = {FakeHttp.PendingRequest.Url};
+        Answer(Reports(full));
+        while (FakeHttp.FetchPending && urls.size() < 20) {
+            urls.push_back(FakeHttp.PendingRequest.Url);
+            Answer(Reports(""));
+            Tick();
+        }
+        EXPECT_EQ(urls.size(), c.Calls);
+        EXPECT_EQ(std::set<std::string>(urls.begin(), urls.end()).size(), urls.size())
+            << "no box asked twice";
+        ASSERT_EQ(Follow.Phase, FOLLOW_WRITING);
+        WriteCycle();
+        EXPECT_NE(std::string(Follow.Status).find(c.Status), std::string::npos) << Follow.Status;
+    }
+}
+
+// After a long outage the aircraft is far from where the cycle began: the try that gets
+// through asks around where the aircraft is now, and the next cycle comes a period after it.
+TEST_F(FollowWeatherTest, ARetryAsksAroundWhereTheAircraftIsNow) {
+    StartFollowing();
+    const std::string first = FakeHttp.PendingRequest.Url;
+    Answer(Failure(HTTP_CANNOT_CONNECT));
+    // Forty minutes of failed tries at 480 kt: 320 nm on, to the south.
+    ASSERT_TRUE(ModelPlaceAircraft(Space, 42.2, -122.31));
+    const int64_t outage = TickNow();
+    while (TickNow() - outage < 40 * 60) {
+        Advance(60);
+        Tick();
+        if (FakeHttp.FetchPending) Answer(Failure(HTTP_CANNOT_CONNECT));
+    }
+    // The service is back: the next try.
+    for (int minute = 0; minute < 15 && !FakeHttp.FetchPending; ++minute) {
+        Advance(60);
+        Tick();
+    }
+    ASSERT_TRUE(FakeHttp.FetchPending);
+    const int64_t retried = TickNow();
+    const std::string url = FakeHttp.PendingRequest.Url;
+    // 100 nm around 42.2 N: from 40.53 N, not the first try's 45.87 N.
+    EXPECT_NE(url, first);
+    EXPECT_NE(url.find("bbox=40.53,"), std::string::npos) << url;
+    Answer(Reports(KSEA_1030));
+    WriteCycle();
+    EXPECT_EQ(FetchNextCycleAt(Follow.Schedule), retried + FOLLOW_MINUTES_DEFAULT * 60);
 }
 
 TEST_F(FollowWeatherTest, FailedFetchesWriteNothingAndAreTriedAgainOnTheSchedule) {

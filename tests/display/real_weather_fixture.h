@@ -26,6 +26,9 @@ protected:
 
     void SetUp() override {
         AppFixture::SetUp();
+        // A week since the computer started: the schedule's clock is not UTC's, and the code
+        // must not take one for the other.
+        FakeKernel.MonotonicMs = int64_t{7} * 24 * 3600 * 1000;
         StandinOptions options = StandinDefaultOptions();
         options.TickIntervalMs = 0;
         options.AircraftOnGlobal = false;
@@ -65,7 +68,13 @@ protected:
     // One second of the window: the refresh tick, what it posted, the real-weather tick.
     void Tick() { RealWeatherProgramTick(); }
     void RunPosted() { RunPostedCommands(); }
-    void Advance(int64_t seconds) { FakeFiles.UnixTime += seconds; }
+    // Time passes: both clocks move on.
+    void Advance(int64_t seconds) {
+        FakeFiles.UnixTime += seconds;
+        FakeKernel.MonotonicMs += seconds * 1000;
+    }
+    // The schedule's clock, in seconds.
+    int64_t TickNow() const { return FakeKernel.MonotonicMs / 1000; }
     // The worker's fetch ends with the reply; the window takes the posted message.
     void Answer(const FakeHttpReply& reply) { ASSERT_TRUE(AnswerPendingFetch(reply)); }
     static FakeHttpReply Reports(const std::string& body) {

@@ -248,7 +248,7 @@ TEST_F(RealWeatherTest, AWaitTheServiceAskedForHoldsTheCommandAndFollowingAlike)
     Answer(Failure(HTTP_TIMED_OUT));
     EXPECT_EQ(LastDialog().OpenedTexts.at(IDC_METAR_WARNINGS),
               "Could not reach aviationweather.gov: timed out. Nothing was set.");
-    EXPECT_EQ(FetchNextCallAt(Follow.Schedule, nullptr, Now()), Now() + FETCH_FAILURE_WAIT_SECONDS);
+    EXPECT_EQ(FetchNextCallAt(Follow.Schedule, nullptr, TickNow()), TickNow() + FETCH_FAILURE_WAIT_SECONDS);
     FakeFiles.Typing = [](FakeFilesState& files, void*) {
         if (files.Texts.count(IDC_REALWX_STATION) != 0) files.Texts[IDC_REALWX_STATION] = "KSEA";
     };

@@ -113,15 +113,20 @@ TEST(FollowStatus, CountsBecomeAStatusLine) {
         const char* Expected;
     };
     const Case cases[] = {
-        {{37, 0, 0, 0, 4, 0}, "37 stations set, 4 unknown"},
-        {{1, 0, 0, 0, 0, 0}, "1 station set"},
-        {{0, 0, 0, 0, 0, 0}, "0 stations set"},
-        {{0, 12, 2, 3, 0, 0}, "0 stations set, 12 up to date, 2 kept as edited, 3 without a report"},
-        {{400, 1, 1, 1, 1, 0},
+        {{37, 0, 0, 0, 4, 0, 0, false, 0}, "37 stations set, 4 unknown"},
+        {{1, 0, 0, 0, 0, 0, 0, false, 0}, "1 station set"},
+        {{0, 0, 0, 0, 0, 0, 0, false, 0}, "0 stations set"},
+        {{0, 12, 2, 3, 0, 0, 0, false, 0},
+         "0 stations set, 12 up to date, 2 kept as edited, 3 without a report"},
+        {{400, 1, 1, 1, 1, 0, 0, false, 0},
          "400 stations set, 1 up to date, 1 kept as edited, 1 without a report, 1 unknown"},
-        {{2147483647, 0, 0, 0, 0, 0}, "2147483647 stations set"},
-        {{0, 0, 0, 0, 0, 8}, "0 stations set, 8 reports too old"},
-        {{3, 0, 0, 0, 1, 1}, "3 stations set, 1 unknown, 1 report too old"},
+        {{2147483647, 0, 0, 0, 0, 0, 0, false, 0}, "2147483647 stations set"},
+        {{0, 0, 0, 0, 0, 8, 0, false, 0}, "0 stations set, 8 reports too old"},
+        {{3, 0, 0, 0, 1, 1, 0, false, 0}, "3 stations set, 1 unknown, 1 report too old"},
+        {{0, 0, 0, 0, 0, 0, 12, false, 0}, "0 stations set, 12 reports ahead of the clock"},
+        {{5, 0, 0, 0, 0, 1, 1, false, 0}, "5 stations set, 1 report too old, 1 report ahead of the clock"},
+        {{312, 0, 0, 0, 0, 0, 0, true, 180}, "312 stations set, some beyond 180 nm not asked"},
+        {{40, 0, 0, 0, 2, 0, 0, true, 0}, "40 stations set, 2 unknown, some not asked"},
     };
     for (const Case& c : cases) {
         char text[128];
@@ -130,11 +135,11 @@ TEST(FollowStatus, CountsBecomeAStatusLine) {
     }
     char small[12];
     std::memset(small, 'x', sizeof small);
-    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 4, 0}, small, sizeof small));
+    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 4, 0, 0, false, 0}, small, sizeof small));
     EXPECT_EQ(small[0], 0);
     char exact[sizeof "37 stations set"];
-    EXPECT_TRUE(FollowStatusText({37, 0, 0, 0, 0, 0}, exact, sizeof exact));
-    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 0, 0}, exact, sizeof exact - 1));
+    EXPECT_TRUE(FollowStatusText({37, 0, 0, 0, 0, 0, 0, false, 0}, exact, sizeof exact));
+    EXPECT_FALSE(FollowStatusText({37, 0, 0, 0, 0, 0, 0, false, 0}, exact, sizeof exact - 1));
 }
 
 }  // namespace

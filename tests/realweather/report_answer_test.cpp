@@ -272,19 +272,20 @@ std::string ManyReports(int32_t first, int32_t count, const char* dayTime) {
 }
 
 TEST(ReportAnswer, AnswersMergeAndTheTableHoldsAtMostItsCapacity) {
+    constexpr int32_t FULL = REPORT_TABLE_CAPACITY;
     Reader r;
-    r.Read(ManyReports(0, 300, "262050Z"));
-    EXPECT_EQ(r.Table->Count, 300);
-    const AnswerReading second = r.Read(ManyReports(250, 200, "262120Z"));
-    EXPECT_EQ(r.Table->Count, REPORT_TABLE_CAPACITY);
+    r.Read(ManyReports(0, FULL - 100, "262050Z"));
+    EXPECT_EQ(r.Table->Count, FULL - 100);
+    const AnswerReading second = r.Read(ManyReports(FULL - 150, 200, "262120Z"));
+    EXPECT_EQ(r.Table->Count, FULL);
     EXPECT_EQ(second.Used, 150);  // 50 newer reports of stations held, 100 new stations
     EXPECT_EQ(second.NoRoom, 50);
-    EXPECT_EQ(r.Find(StationName(260).c_str())->Time, At(2014, 9, 26, 21, 20));
+    EXPECT_EQ(r.Find(StationName(FULL - 140).c_str())->Time, At(2014, 9, 26, 21, 20));
     EXPECT_EQ(r.Find(StationName(10).c_str())->Time, At(2014, 9, 26, 20, 50));
-    EXPECT_EQ(r.Find(StationName(420).c_str()), nullptr);
+    EXPECT_EQ(r.Find(StationName(FULL + 20).c_str()), nullptr);
 
     // Full, yet a newer report of a station held still replaces it.
-    const AnswerReading third = r.Read(ManyReports(5, 1, "262125Z") + ManyReports(900, 1, "262125Z"));
+    const AnswerReading third = r.Read(ManyReports(5, 1, "262125Z") + ManyReports(FULL + 500, 1, "262125Z"));
     EXPECT_EQ(third.Used, 1);
     EXPECT_EQ(third.NoRoom, 1);
     EXPECT_EQ(r.Find(StationName(5).c_str())->Time, At(2014, 9, 26, 21, 25));
