@@ -77,6 +77,71 @@ void CopyLabel(char* out, const char* label) {
     out[n] = 0;
 }
 
+// The lists whose layers an insertion or deletion shifts along their array: the bytes of
+// each, its count among them. Row 0 of the Visibility list is the surface layer, which an
+// insertion or deletion there moves into or out of the upper layers.
+struct ByteRange {
+    uint32_t Begin, End;  // block offsets
+};
+struct ShiftingList {
+    uint32_t CountOffset;
+    ByteRange Ranges[2];
+};
+constexpr ShiftingList SHIFTING_LISTS[] = {
+    {OFS_UPPER_VISIBILITY_COUNT,
+     {{OFS_BASE_VISIBILITY, OFS_BASE_VISIBILITY + VISIBILITY_LAYER_SIZE},
+      {OFS_UPPER_VISIBILITY_COUNT, OFS_RESERVED1008}}},
+    {OFS_TEMPERATURE_COUNT, {{OFS_TEMPERATURE_COUNT, OFS_WIND_COUNT}, {}}},
+    {OFS_WIND_COUNT, {{OFS_WIND_COUNT, OFS_CLOUD_COUNT}, {}}},
+    {OFS_CLOUD_COUNT, {{OFS_CLOUD_COUNT, OFS_RESERVED896}, {}}},
+};
+constexpr int32_t SHIFTING_LIST_COUNT = sizeof SHIFTING_LISTS / sizeof SHIFTING_LISTS[0];
+
+bool CountChanged(const ShiftingList& list, const uint8_t* fromBody, const uint8_t* toBody) {
+    const uint32_t at = list.CountOffset - WEATHER_BODY_OFFSET;
+    return std::memcmp(fromBody + at, toBody + at, 4) != 0;
+}
+
+bool InList(const ShiftingList& list, uint32_t offset) {
+    for (const ByteRange& range : list.Ranges)
+        if (offset >= range.Begin && offset < range.End) return true;
+    return false;
+}
+
+bool ListHolds(const ShiftingList& list, const WeatherBlock& block, const uint8_t* body) {
+    for (const ByteRange& range : list.Ranges)
+        if (std::memcmp(block.Bytes + range.Begin, body + range.Begin - WEATHER_BODY_OFFSET,
+                        range.End - range.Begin) != 0)
+            return false;
+    return true;
+}
+
+void CopyList(const ShiftingList& list, const uint8_t* body, WeatherBlock& block) {
+    for (const ByteRange& range : list.Ranges)
+        std::memcpy(block.Bytes + range.Begin, body + range.Begin - WEATHER_BODY_OFFSET,
+                    range.End - range.Begin);
+}
+
+// Gives back, whole, each list whose count the step changed: word by word, a change since to
+// a shifted layer would land on its neighbour. False when such a list changed since.
+bool ApplyShiftedLists(const uint8_t* from, const uint8_t* to, const WeatherBlock& now, WeatherBlock& out,
+                       bool shifted[SHIFTING_LIST_COUNT]) {
+    for (int32_t i = 0; i < SHIFTING_LIST_COUNT; i++) {
+        const ShiftingList& list = SHIFTING_LISTS[i];
+        shifted[i] = CountChanged(list, from, to);
+        if (!shifted[i]) continue;
+        if (!ListHolds(list, now, from)) return false;
+        CopyList(list, to, out);
+    }
+    return true;
+}
+
+bool InShiftedList(uint32_t offset, const bool shifted[SHIFTING_LIST_COUNT]) {
+    for (int32_t i = 0; i < SHIFTING_LIST_COUNT; i++)
+        if (shifted[i] && InList(SHIFTING_LISTS[i], offset)) return true;
+    return false;
+}
+
 }  // namespace
 
 void UndoRecord(UndoHistory& history, const UndoSourceKey& source, const char* label,
@@ -133,9 +198,12 @@ bool UndoStepApply(const UndoStep& step, bool redo, const WeatherBlock& now, Wea
     constexpr uint32_t WORD = 2;
     static_assert(WEATHER_BODY_OFFSET % WORD == 0 && WEATHER_BODY_SIZE % WORD == 0);
     out = now;
+    bool shifted[SHIFTING_LIST_COUNT];
+    if (!ApplyShiftedLists(from, to, now, out, shifted)) return false;
     for (uint32_t at = 0; at < WEATHER_BODY_SIZE; at += WORD) {
         const uint32_t offset = WEATHER_BODY_OFFSET + at;
         if (IsStationPlaceOffset(offset) || offset == OFS_TIMESTAMP) continue;
+        if (InShiftedList(offset, shifted)) continue;              // given back whole
         if (std::memcmp(from + at, to + at, WORD) == 0) continue;  // not the step's
         if (std::memcmp(now.Bytes + offset, from + at, WORD) != 0) return false;
         std::memcpy(out.Bytes + offset, to + at, WORD);

@@ -70,8 +70,11 @@ void RedoCommit(UndoHistory& history, const UndoSourceKey& source);
 // now, with only the step's own changes given back (or made again). The rest, changed since
 // by anyone, stays as it is now; the source's identifier, place and stamp are never the
 // step's. Compared in aligned 2-byte units, the size of the block's fields (its 32-bit counts
-// never reach their upper half), so no field is ever half undone. False, and
-// nothing to write, when something the step changed has been changed again since.
+// never reach their upper half), so no field is ever half undone. A list whose count the step
+// changed (an insertion, a deletion) had its layers shifted along its array: it is given back
+// whole, count and every slot, and only while it holds exactly what the step left, so that a
+// change made since never lands on a neighbouring layer; other lists go word by word. False,
+// and nothing to write, when something the step changed has been changed again since.
 bool UndoStepApply(const UndoStep& step, bool redo, const WeatherBlock& now, WeatherBlock& out);
 
 int32_t UndoCount(const UndoHistory& history, const UndoSourceKey& source);

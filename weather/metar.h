@@ -153,10 +153,13 @@ struct MetarReport {
     int32_t CloudCount;
     MetarCloud Clouds[METAR_MAX_CLOUDS];
 
-    // Where the first precipitation at the station falls from: a cloud index, or -1.
+    // The first precipitation at the station: where it falls from (a cloud index, or -1
+    // when the report gives no cloud), its type and rate, and whether it is a shower or
+    // thunderstorm (falling from a convective cloud where there is one).
     int8_t PrecipitationCloud;
     uint8_t PrecipitationType;  // MetarPrecipitation
     uint8_t PrecipitationRate;  // 0..5
+    uint8_t PrecipitationShower;
 
     uint8_t HasTemperature;
     uint8_t HasDewPoint;
@@ -178,6 +181,10 @@ struct MetarReport {
 // lowest; -1 when there is no cloud.
 int32_t MetarPrecipitationCloud(const MetarCloud* clouds, int32_t count, bool shower);
 
+// A block's cloud layer as the cloud group it is written as, over a station at that elevation
+// in metres; false for a layer of no cover, which is not written.
+bool MetarCloudOfLayer(const CloudLayer& layer, double stationMetres, MetarCloud* cloud);
+
 // Reads one report (an optional METAR or SPECI word first; lower case read as upper case;
 // an '=' or the end of the text ends it). Remarks (from RMK) and trends (from NOSIG,
 // BECMG, TEMPO, PROBnn, INTER) are skipped. Returns 1 with the report filled, or 0 for a
@@ -195,7 +202,8 @@ int MetarWeatherText(const MetarWeather& weather, char* out, size_t outSize);
 // ---- Into the block ------------------------------------------------------------------
 
 // Merges the report into the block: surface wind (layer 0 of Winds), surface visibility
-// (BaseVisibility.Range), cloud layers (replaced when the report describes the sky),
+// (BaseVisibility.Range), cloud layers (replaced when the report describes the sky; else
+// kept, with only the report's precipitation, on the layer it falls from),
 // surface temperature and dew point (layer 0 of Temperatures), and the QNH. Layers 0 are
 // created from the default block's when the block has none; everything else is kept.
 // Cloud bases are placed above the block's own station elevation. Returns 1 when any

@@ -153,6 +153,34 @@ void ApplyClouds(const MetarReport& r, WeatherBlock& block) {
     StoreI32(block.Bytes + OFS_CLOUD_COUNT, count);
 }
 
+// A report without a cloud group leaves the layers, but its precipitation is the only one:
+// it goes on the layer it would fall from were the layers its cloud groups, none elsewhere.
+// True when a layer changed.
+bool PrecipitationOnKeptClouds(const MetarReport& r, WeatherBlock& block) {
+    const double station = StationMetres(block);
+    const int32_t count = BlockCloudCount(block);
+    MetarCloud seen[CLOUD_CAPACITY] = {};
+    int32_t layerOf[CLOUD_CAPACITY] = {};
+    int32_t seenCount = 0;
+    bool changed = false;
+    for (int32_t k = 0; k < count; ++k) {
+        uint8_t* p = CloudAt(block, k);
+        changed |= p[CLD_PRECIP_TYPE] != 0 || p[CLD_PRECIP_RATE] != 0;
+        p[CLD_PRECIP_TYPE] = 0;
+        p[CLD_PRECIP_RATE] = 0;
+        if (MetarCloudOfLayer(LoadCloudLayer(p), station, &seen[seenCount])) layerOf[seenCount++] = k;
+    }
+    if (r.PrecipitationType == METAR_PRECIP_NONE) return changed;
+    const int32_t from = MetarPrecipitationCloud(seen, seenCount, r.PrecipitationShower != 0);
+    if (from < 0) return changed;
+    CloudLayer layer = LoadCloudLayer(CloudAt(block, layerOf[from]));
+    layer.PrecipType = r.PrecipitationType;
+    layer.PrecipRate = r.PrecipitationRate;
+    layer.PrecipBase = ClampI16(station);  // it reaches the ground: it was seen there
+    StoreCloudLayer(CloudAt(block, layerOf[from]), layer);
+    return true;
+}
+
 }  // namespace
 
 uint16_t MetarMetresToRange(uint32_t metres) {
@@ -196,6 +224,9 @@ int MetarApply(const MetarReport& r, WeatherBlock* block) {
         StoreU16(b.Bytes + OFS_PRESSURE + PRS_QNH, qnh);
         changed = 1;
     }
+    // A report that says anything says what falls: no weather group is no precipitation.
+    const bool reported = changed || r.WeatherCount > 0;
+    if (r.Sky == METAR_SKY_NOT_GIVEN && reported && PrecipitationOnKeptClouds(r, b)) changed = 1;
     return changed;
 }
 

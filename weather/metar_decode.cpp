@@ -278,11 +278,15 @@ void PlacePrecipitation(MetarReport* r) {
             if (IsPrecipitation(w.Phenomena[k])) first = w.Phenomena[k];
         if (first < 0) continue;
 
-        int32_t cloud = -1;
-        if (r->Sky == METAR_SKY_LAYERS) {
-            const bool shower = (w.Descriptors & (METAR_DESC_SH | METAR_DESC_TS)) != 0;
-            cloud = MetarPrecipitationCloud(r->Clouds, r->CloudCount, shower);
-        }
+        // Kept without a cloud too: a report with no cloud group keeps the block's layers,
+        // and the precipitation falls from one of them.
+        const bool rain = first == METAR_WX_DZ || first == METAR_WX_RA || first == METAR_WX_UP;
+        const bool shower = (w.Descriptors & (METAR_DESC_SH | METAR_DESC_TS)) != 0;
+        r->PrecipitationType = rain ? METAR_PRECIP_RAIN : METAR_PRECIP_SNOW;
+        r->PrecipitationRate = static_cast<uint8_t>(w.Intensity < 0 ? 1 : (w.Intensity > 0 ? 5 : 3));
+        r->PrecipitationShower = shower ? 1 : 0;
+        const int32_t cloud =
+            r->Sky == METAR_SKY_LAYERS ? MetarPrecipitationCloud(r->Clouds, r->CloudCount, shower) : -1;
         if (cloud < 0) {
             Token t{};
             MetarWeatherText(w, t.Text, sizeof t.Text);
@@ -290,10 +294,7 @@ void PlacePrecipitation(MetarReport* r) {
             Warn(r, t, METAR_WARN_NO_CLOUD);
             return;
         }
-        const bool rain = first == METAR_WX_DZ || first == METAR_WX_RA || first == METAR_WX_UP;
         r->PrecipitationCloud = static_cast<int8_t>(cloud);
-        r->PrecipitationType = rain ? METAR_PRECIP_RAIN : METAR_PRECIP_SNOW;
-        r->PrecipitationRate = static_cast<uint8_t>(w.Intensity < 0 ? 1 : (w.Intensity > 0 ? 5 : 3));
         return;
     }
 }

@@ -201,30 +201,6 @@ void PutVisibility(Writer& w, uint16_t range, bool miles) {
 
 // ---- Clouds and weather ------------------------------------------------------------
 
-// A layer as a cloud group; false for a layer of no cover, which is not written.
-bool EncodeCloud(const CloudLayer& c, double station, MetarCloud* e) {
-    *e = MetarCloud{};
-    if (c.Cover == 0) return false;
-    const int32_t ground = Round(station < 0 ? 0 : station);
-    int32_t height;
-    if (c.Cover >= 8 && c.LowerAltitude <= ground) {
-        // An overcast on the ground is an obscured sky: its top is the vertical visibility.
-        e->Cover = METAR_COVER_VV;
-        height = Round((c.UpperAltitude - station) / METRES_PER_HUNDRED_FEET);
-    } else {
-        e->Cover = c.Cover <= 2 ? METAR_COVER_FEW
-                                : (c.Cover <= 4 ? METAR_COVER_SCT
-                                                : (c.Cover <= 7 ? METAR_COVER_BKN : METAR_COVER_OVC));
-        height = Round((c.LowerAltitude - station) / METRES_PER_HUNDRED_FEET);
-        if (c.Type == METAR_TYPE_CUMULONIMBUS) e->Kind = METAR_CLOUD_CB;
-        if (c.Type == METAR_TYPE_CUMULUS &&
-            c.UpperAltitude - c.LowerAltitude >= METAR_TOWERING_CUMULUS_METRES)
-            e->Kind = METAR_CLOUD_TCU;
-    }
-    e->Height = static_cast<int16_t>(height < 0 ? 0 : (height > 999 ? 999 : height));
-    return true;
-}
-
 void PutCloud(Writer& w, const MetarCloud& e) {
     static const char* const COVERS[] = {"FEW", "SCT", "BKN", "OVC", "VV"};
     Space(w);
@@ -284,6 +260,29 @@ void PutPressure(Writer& w, uint16_t qnh, bool inches) {
 
 }  // namespace
 
+bool MetarCloudOfLayer(const CloudLayer& c, double station, MetarCloud* e) {
+    *e = MetarCloud{};
+    if (c.Cover == 0) return false;
+    const int32_t ground = Round(station < 0 ? 0 : station);
+    int32_t height;
+    if (c.Cover >= 8 && c.LowerAltitude <= ground) {
+        // An overcast on the ground is an obscured sky: its top is the vertical visibility.
+        e->Cover = METAR_COVER_VV;
+        height = Round((c.UpperAltitude - station) / METRES_PER_HUNDRED_FEET);
+    } else {
+        e->Cover = c.Cover <= 2 ? METAR_COVER_FEW
+                                : (c.Cover <= 4 ? METAR_COVER_SCT
+                                                : (c.Cover <= 7 ? METAR_COVER_BKN : METAR_COVER_OVC));
+        height = Round((c.LowerAltitude - station) / METRES_PER_HUNDRED_FEET);
+        if (c.Type == METAR_TYPE_CUMULONIMBUS) e->Kind = METAR_CLOUD_CB;
+        if (c.Type == METAR_TYPE_CUMULUS &&
+            c.UpperAltitude - c.LowerAltitude >= METAR_TOWERING_CUMULUS_METRES)
+            e->Kind = METAR_CLOUD_TCU;
+    }
+    e->Height = static_cast<int16_t>(height < 0 ? 0 : (height > 999 ? 999 : height));
+    return true;
+}
+
 MetarTime MetarTimeFromUnix(int64_t seconds) {
     int64_t days = seconds / 86400;
     int64_t rest = seconds % 86400;
@@ -330,7 +329,7 @@ int MetarEncode(const WeatherBlock& block, const MetarTime& utc, char* out, size
     bool precipitation = false;
     for (int32_t k = 0; k < BlockCloudCount(block); ++k) {
         const CloudLayer c = LoadCloudLayer(CloudAt(block, k));
-        if (!EncodeCloud(c, elevation, &written[count])) continue;
+        if (!MetarCloudOfLayer(c, elevation, &written[count])) continue;
         source[count++] = k;
         precipitation |= c.PrecipType == METAR_PRECIP_RAIN || c.PrecipType == METAR_PRECIP_SNOW;
     }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "editing/layer_edit.h"
+
 namespace {
 
 UndoSourceKey Station(const char* icao) {
@@ -262,4 +264,100 @@ TEST(UndoStepApply, NeverMovesTheSourceItAppliesTo) {
     WeatherBlock undone;
     ASSERT_TRUE(UndoStepApply(*UndoNext(history, egll), false, now, undone));
     EXPECT_EQ(std::memcmp(undone.Bytes, before.Bytes, sizeof before.Bytes), 0);
+}
+
+// An insertion or deletion shifts the layers after it: Undo and Redo give back the list's
+// whole array only while it holds what the step left, so no change since lands on a neighbour.
+namespace {
+
+// Three cloud layers alike but for their heights, so that a change made since to one would
+// read as none of the step's own on its neighbour; a surface and one upper visibility alike
+// but for their tops; one wind layer.
+WeatherBlock ShiftingFixture() {
+    WeatherBlock block{};
+    StoreU32(block.Bytes + OFS_TIMESTAMP, 100);
+    std::memcpy(block.Bytes + OFS_ICAO, "EGLL", 4);
+    StoreI32(block.Bytes + OFS_CLOUD_COUNT, 3);
+    for (int32_t k = 0; k < 3; k++) {
+        const uint16_t base = static_cast<uint16_t>(1000 * (k + 1));
+        StoreCloudLayer(CloudAt(block, k),
+                        {static_cast<uint16_t>(base + 500), base, 0, 4, 8, 0, 0, 0, 0, 0, 0, 0});
+    }
+    StoreVisibilityLayer(block.Bytes + OFS_BASE_VISIBILITY, {1500, 0, 500, 0});
+    StoreI32(block.Bytes + OFS_UPPER_VISIBILITY_COUNT, 1);
+    StoreVisibilityLayer(UpperVisibilityAt(block, 0), {6000, 1500, 500, 0});
+    StoreI32(block.Bytes + OFS_WIND_COUNT, 1);
+    StoreWindLayer(WindAt(block, 0), {600, 5, 0, 0, 0, 0, 0, 0, 0});
+    return block;
+}
+
+void RainOn(WeatherBlock& b, int32_t row) { CloudAt(b, row)[CLD_PRECIP_TYPE] = 1; }
+
+}  // namespace
+
+TEST(UndoStepApply, AnInsertionOrDeletionGivesBackItsListOnlyAsItLeftIt) {
+    static UndoHistory history;
+    struct Case {
+        const char* Name;
+        ListKind List;
+        EditAction Action;  // at row 0
+        bool Redo;
+        void (*ChangeSince)(WeatherBlock&);  // on the block as the step (or its Undo) left it
+        bool Applies;
+    };
+    const Case cases[] = {
+        {"undo insert, nothing changed since", LIST_CLOUD, ACTION_INSERT, false, [](WeatherBlock&) {}, true},
+        {"undo insert, a layer after it edited", LIST_CLOUD, ACTION_INSERT, false,
+         [](WeatherBlock& b) { RainOn(b, 2); }, false},
+        {"undo insert, the inserted layer edited", LIST_CLOUD, ACTION_INSERT, false,
+         [](WeatherBlock& b) { RainOn(b, 0); }, false},
+        {"undo insert, a shifted layer's differing field edited", LIST_CLOUD, ACTION_INSERT, false,
+         [](WeatherBlock& b) { StoreU16(CloudAt(b, 3) + CLD_LOWER_ALTITUDE, 3100); }, false},
+        {"undo insert, another list edited", LIST_CLOUD, ACTION_INSERT, false,
+         [](WeatherBlock& b) { StoreU16(WindAt(b, 0) + WND_SPEED, 25); }, true},
+        {"undo delete, a layer after it edited", LIST_CLOUD, ACTION_DELETE, false,
+         [](WeatherBlock& b) { RainOn(b, 1); }, false},
+        {"undo delete, another list edited", LIST_CLOUD, ACTION_DELETE, false,
+         [](WeatherBlock& b) { StoreU16(WindAt(b, 0) + WND_SPEED, 25); }, true},
+        {"redo insert, a layer it shifts edited", LIST_CLOUD, ACTION_INSERT, true,
+         [](WeatherBlock& b) { RainOn(b, 1); }, false},
+        {"redo insert, another list edited", LIST_CLOUD, ACTION_INSERT, true,
+         [](WeatherBlock& b) { StoreU16(WindAt(b, 0) + WND_SPEED, 25); }, true},
+        {"redo delete, a layer it shifts edited", LIST_CLOUD, ACTION_DELETE, true,
+         [](WeatherBlock& b) { RainOn(b, 1); }, false},
+        {"redo delete, the deleted layer edited", LIST_CLOUD, ACTION_DELETE, true,
+         [](WeatherBlock& b) { RainOn(b, 0); }, false},
+        {"redo delete, another list edited", LIST_CLOUD, ACTION_DELETE, true,
+         [](WeatherBlock& b) { StoreU16(WindAt(b, 0) + WND_SPEED, 25); }, true},
+        // A surface layer inserted moves the old one among the upper layers.
+        {"undo visibility insert, the moved surface layer edited", LIST_VISIBILITY, ACTION_INSERT, false,
+         [](WeatherBlock& b) { StoreU16(UpperVisibilityAt(b, 0) + VIS_RANGE, 300); }, false},
+        {"undo visibility insert, the clouds edited", LIST_VISIBILITY, ACTION_INSERT, false,
+         [](WeatherBlock& b) { RainOn(b, 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UndoHistoryClear(history);
+        const WeatherBlock before = ShiftingFixture();
+        WeatherBlock after = before;
+        const uint8_t inserted[EDIT_RECORD_SIZE] = {0xF4, 0x01, 0xF4, 0x01, 0, 0, 4, 8};  // 500 m
+        ASSERT_TRUE(c.Action == ACTION_INSERT ? InsertLayer(after, c.List, 0, inserted)
+                                              : DeleteLayer(after, c.List, 0));
+        UndoSourceKey egll;
+        egll.Kind = UNDO_SOURCE_STATION;
+        std::memcpy(egll.Icao, "EGLL", 4);
+        UndoRecord(history, egll, "Insert or Delete", before, after);
+        const UndoStep& step = *UndoNext(history, egll);
+
+        WeatherBlock now = c.Redo ? before : after;
+        c.ChangeSince(now);
+        WeatherBlock out;
+        const bool applied = UndoStepApply(step, c.Redo, now, out);
+        EXPECT_EQ(applied, c.Applies);
+        if (!applied || !c.Applies) continue;
+        // The step's side, with the change since made on it.
+        WeatherBlock expected = c.Redo ? after : before;
+        c.ChangeSince(expected);
+        EXPECT_EQ(std::memcmp(out.Bytes, expected.Bytes, sizeof expected.Bytes), 0);
+    }
 }

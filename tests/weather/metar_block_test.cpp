@@ -210,6 +210,53 @@ TEST_F(MetarBlockFixture, WhatTheReportDoesNotDescribeIsKept) {
     EXPECT_EQ(std::memcmp(block.Bytes + OFS_RESERVED896, before.Bytes + OFS_RESERVED896, 12), 0);
 }
 
+// The precipitation a report gives is what the clouds carry afterwards, none where it gives
+// none, whether the report replaces the layers or (without a cloud group) leaves them.
+TEST_F(MetarBlockFixture, TheCloudsCarryTheReportsPrecipitationOnly) {
+    struct Precipitation {
+        uint8_t Type, Rate;
+    };
+    struct Case {
+        const char* Report;
+        int32_t Layers;
+        Precipitation Carried[3];  // by each layer afterwards
+    };
+    constexpr uint8_t RAIN = METAR_PRECIP_RAIN, SNOW = METAR_PRECIP_SNOW;
+    const Case cases[] = {
+        // No cloud group: the layers stay, the one the report's precipitation falls from carries it.
+        {"KHTL 261255Z AUTO 25019G31KT 3/4SM -SN BR M02/M03 A2939", 3, {{0, 0}, {SNOW, 1}, {0, 0}}},
+        {"EGLL 261250Z 27010KT 3000 +RA 15/10 Q1013", 3, {{0, 0}, {RAIN, 5}, {0, 0}}},
+        {"EGLL 261250Z 27010KT 3000 -SHRA 15/10 Q1013", 3, {{0, 0}, {0, 0}, {RAIN, 1}}},  // the CB
+        {"EGLL 261250Z 27010KT 3000 BR 15/10 Q1013", 3, {{0, 0}, {0, 0}, {0, 0}}},
+        {"EGLL 261250Z 27010KT 9999 15/10 Q1013", 3, {{0, 0}, {0, 0}, {0, 0}}},
+        // Cloud groups replace the layers.
+        {"EGLL 261250Z 27010KT 3000 -SN OVC010 M01/M02 Q1013", 1, {{SNOW, 1}}},
+        {"EGLL 261250Z 27010KT 3000 RA FEW010 BKN020 15/10 Q1013", 2, {{0, 0}, {RAIN, 3}}},
+        {"EGLL 261250Z 27010KT 9999 BKN020 15/10 Q1013", 1, {{0, 0}}},
+        {"EGLL 261250Z 27010KT 3000 -RA NSC 15/10 Q1013", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Report);
+        MetarDefaultBlock("EGLL", 0, &block);
+        SetElevationMetres(100);
+        // FEW010, OVC020 and SCT030CB, all raining.
+        StoreI32(block.Bytes + OFS_CLOUD_COUNT, 3);
+        StoreCloudLayer(CloudAt(block, 0), {1000, 400, 0, 2, 8, 0, 0, 100, RAIN, 4, 0, 0});
+        StoreCloudLayer(CloudAt(block, 1), {1300, 700, 0, 8, 8, 0, 0, 100, RAIN, 4, 0, 0});
+        StoreCloudLayer(CloudAt(block, 2), {9000, 1000, 0, 4, 10, 0, 0, 100, RAIN, 4, 6, 0});
+        Apply(c.Report);
+        ASSERT_EQ(BlockCloudCount(block), c.Layers);
+        for (int32_t k = 0; k < c.Layers; ++k) {
+            const CloudLayer layer = LoadCloudLayer(CloudAt(block, k));
+            EXPECT_EQ(layer.PrecipType, c.Carried[k].Type) << "layer " << k;
+            EXPECT_EQ(layer.PrecipRate, c.Carried[k].Rate) << "layer " << k;
+            if (layer.PrecipType != 0) {
+                EXPECT_EQ(layer.PrecipBase, 100) << "layer " << k;  // seen at the station
+            }
+        }
+    }
+}
+
 TEST_F(MetarBlockFixture, SurfaceLayersAreCreatedWhenTheBlockHasNone) {
     SetElevationMetres(200);
     StoreI32(block.Bytes + OFS_WIND_COUNT, -7);  // an untrusted count reads as none
