@@ -77,49 +77,55 @@ void CopyLabel(char* out, const char* label) {
     out[n] = 0;
 }
 
-// The lists whose layers an insertion or deletion shifts along their array: the bytes of
-// each, its count among them. Row 0 of the Visibility list is the surface layer, which an
-// insertion or deletion there moves into or out of the upper layers.
-struct ByteRange {
-    uint32_t Begin, End;  // block offsets
-};
+// The lists whose layers an insertion or deletion shifts along their array: each one's count,
+// its layers, and for the Visibility list its surface layer (row 0), which an insertion or
+// deletion there moves into or out of the upper layers.
 struct ShiftingList {
     uint32_t CountOffset;
-    ByteRange Ranges[2];
+    uint32_t LayersOffset, LayerSize, Capacity;
+    uint32_t SurfaceOffset, SurfaceSize;  // 0, 0: none
 };
 constexpr ShiftingList SHIFTING_LISTS[] = {
-    {OFS_UPPER_VISIBILITY_COUNT,
-     {{OFS_BASE_VISIBILITY, OFS_BASE_VISIBILITY + VISIBILITY_LAYER_SIZE},
-      {OFS_UPPER_VISIBILITY_COUNT, OFS_RESERVED1008}}},
-    {OFS_TEMPERATURE_COUNT, {{OFS_TEMPERATURE_COUNT, OFS_WIND_COUNT}, {}}},
-    {OFS_WIND_COUNT, {{OFS_WIND_COUNT, OFS_CLOUD_COUNT}, {}}},
-    {OFS_CLOUD_COUNT, {{OFS_CLOUD_COUNT, OFS_RESERVED896}, {}}},
+    {OFS_UPPER_VISIBILITY_COUNT, OFS_UPPER_VISIBILITIES, VISIBILITY_LAYER_SIZE, UPPER_VISIBILITY_CAPACITY,
+     OFS_BASE_VISIBILITY, VISIBILITY_LAYER_SIZE},
+    {OFS_TEMPERATURE_COUNT, OFS_TEMPERATURES, TEMPERATURE_LAYER_SIZE, TEMPERATURE_CAPACITY, 0, 0},
+    {OFS_WIND_COUNT, OFS_WINDS, WIND_LAYER_SIZE, WIND_CAPACITY, 0, 0},
+    {OFS_CLOUD_COUNT, OFS_CLOUDS, CLOUD_LAYER_SIZE, CLOUD_CAPACITY, 0, 0},
 };
 constexpr int32_t SHIFTING_LIST_COUNT = sizeof SHIFTING_LISTS / sizeof SHIFTING_LISTS[0];
 
+const uint8_t* BodyAt(const uint8_t* body, uint32_t offset) { return body + offset - WEATHER_BODY_OFFSET; }
+
 bool CountChanged(const ShiftingList& list, const uint8_t* fromBody, const uint8_t* toBody) {
-    const uint32_t at = list.CountOffset - WEATHER_BODY_OFFSET;
-    return std::memcmp(fromBody + at, toBody + at, 4) != 0;
+    return std::memcmp(BodyAt(fromBody, list.CountOffset), BodyAt(toBody, list.CountOffset), 4) != 0;
 }
 
 bool InList(const ShiftingList& list, uint32_t offset) {
-    for (const ByteRange& range : list.Ranges)
-        if (offset >= range.Begin && offset < range.End) return true;
-    return false;
+    const bool inCount = offset >= list.CountOffset && offset < list.CountOffset + 4;
+    const bool inLayers =
+        offset >= list.LayersOffset && offset < list.LayersOffset + list.Capacity * list.LayerSize;
+    const bool inSurface = offset >= list.SurfaceOffset && offset < list.SurfaceOffset + list.SurfaceSize;
+    return inCount || inLayers || inSurface;
 }
 
+// The block holds the list as the step's body left it: its count, surface and every layer
+// within that count. The slots past the count hold nothing the user sees; a module may clear
+// them, which is no change.
 bool ListHolds(const ShiftingList& list, const WeatherBlock& block, const uint8_t* body) {
-    for (const ByteRange& range : list.Ranges)
-        if (std::memcmp(block.Bytes + range.Begin, body + range.Begin - WEATHER_BODY_OFFSET,
-                        range.End - range.Begin) != 0)
-            return false;
-    return true;
+    const uint32_t count = LoadU32(BodyAt(body, list.CountOffset));
+    const uint32_t layers = count < list.Capacity ? count : list.Capacity;
+    return std::memcmp(block.Bytes + list.CountOffset, BodyAt(body, list.CountOffset), 4) == 0 &&
+           std::memcmp(block.Bytes + list.SurfaceOffset, BodyAt(body, list.SurfaceOffset),
+                       list.SurfaceSize) == 0 &&
+           std::memcmp(block.Bytes + list.LayersOffset, BodyAt(body, list.LayersOffset),
+                       layers * list.LayerSize) == 0;
 }
 
 void CopyList(const ShiftingList& list, const uint8_t* body, WeatherBlock& block) {
-    for (const ByteRange& range : list.Ranges)
-        std::memcpy(block.Bytes + range.Begin, body + range.Begin - WEATHER_BODY_OFFSET,
-                    range.End - range.Begin);
+    std::memcpy(block.Bytes + list.CountOffset, BodyAt(body, list.CountOffset), 4);
+    std::memcpy(block.Bytes + list.SurfaceOffset, BodyAt(body, list.SurfaceOffset), list.SurfaceSize);
+    std::memcpy(block.Bytes + list.LayersOffset, BodyAt(body, list.LayersOffset),
+                list.Capacity * list.LayerSize);
 }
 
 // Gives back, whole, each list whose count the step changed: word by word, a change since to

@@ -334,6 +334,14 @@ TEST(UndoStepApply, AnInsertionOrDeletionGivesBackItsListOnlyAsItLeftIt) {
          [](WeatherBlock& b) { StoreU16(UpperVisibilityAt(b, 0) + VIS_RANGE, 300); }, false},
         {"undo visibility insert, the clouds edited", LIST_VISIBILITY, ACTION_INSERT, false,
          [](WeatherBlock& b) { RainOn(b, 1); }, true},
+        // A module may clear the slots past a list's count: nothing the user sees changed.
+        {"undo insert, the slots past the count cleared", LIST_CLOUD, ACTION_INSERT, false,
+         [](WeatherBlock& b) {
+             const uint32_t count = LoadU32(b.Bytes + OFS_CLOUD_COUNT);
+             std::memset(CloudAt(b, static_cast<int32_t>(count)), 0,
+                         (CLOUD_CAPACITY - count) * CLOUD_LAYER_SIZE);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
