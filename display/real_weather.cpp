@@ -138,24 +138,20 @@ bool StartStationFetch() {
     return true;
 }
 
-// The answer ended inside its last line, which was left out as perhaps cut (a source whose
-// last line has no line feed looks the same): when that line is the station's report, the
-// dialog offers it with a word to check it, since the user reads it before OK. Never kept
-// for the next question within the minute.
-bool OfferTheCutLine(const FetchResult& result, int64_t reference, int64_t now) {
-    if (result.Body == nullptr) return false;
-    AnswerReading reading{};
-    ReportTableClear(&StationFetch.Table);
-    ReadReportAnswer(result.Body, result.Answer.BodyLength, true, reference, &StationFetch.Table, &reading);
-    if (!PrepareReportSession(now)) return false;
-    MetarSession& session = StationFetch.Session;
-    char age[sizeof session.Note];
-    std::snprintf(age, sizeof age, "%s", session.Note);
-    Compose(session.Note, sizeof session.Note,
-            "%s The answer ended inside this report without a line end: it may be cut short. Check it "
-            "before OK.",
-            age);
-    return true;
+// Whether the last line of a body, which did not end, begins with the station's report (after
+// a METAR or SPECI word): the answer ended inside it.
+bool EndedInsideStation(const char* body, size_t length, const char* station) {
+    size_t start = length;
+    while (start > 0 && body[start - 1] != '\n') --start;
+    auto skip = [&](const char* word) {
+        const size_t n = std::strlen(word);
+        if (length - start > n && std::memcmp(body + start, word, n) == 0) start += n;
+    };
+    while (start < length && (body[start] == ' ' || body[start] == '\t')) ++start;
+    skip("METAR ");
+    skip("SPECI ");
+    const size_t n = std::strlen(station);
+    return length - start > n && std::memcmp(body + start, station, n) == 0 && body[start + n] == ' ';
 }
 
 // The dialog for an answer: the station's report and its age, or why none came.
@@ -185,7 +181,13 @@ void PrepareSession(const FetchResult& result) {
                       StationFetch.Request.Url);
         return;
     }
-    if (read && reading.CutLineDropped != 0 && OfferTheCutLine(result, reference, now)) return;
+    // The end of a report may read as other weather ("22/1" for "22/11"): never offered.
+    if (read && reading.CutLineDropped != 0 && result.Body != nullptr &&
+        EndedInsideStation(result.Body, answer.BodyLength, StationFetch.Station)) {
+        Compose(session.Note, sizeof session.Note, "%s: the answer ended inside %s's report; nothing was set.",
+                host, StationFetch.Station);
+        return;
+    }
     char why[REAL_WEATHER_TEXT_SIZE];
     FetchProblemText(answer, read && AnswerHeldNoReport(reading), host, PROBLEM_SENTENCE, why, sizeof why);
     if (read && !AnswerHeldNoReport(reading)) {

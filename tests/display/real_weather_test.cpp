@@ -95,10 +95,11 @@ TEST_F(RealWeatherTest, AFetchWithoutAReportSaysWhyAndWritesNothing) {
     EXPECT_TRUE(Fake.MessageBoxes.empty());
 }
 
-// An answer that ends inside its last line (a connection closed early, or a source without a
-// final line feed): following leaves such a line out; here the user reads it before OK, so
-// the station's report is offered with a word to check it, and never kept for reuse.
-TEST_F(RealWeatherTest, AReportTheAnswerEndedInsideIsOfferedWithAWordToCheckIt) {
+// An answer that ended inside a line (no line feed, no length to tell it whole): the end of
+// a report may read as other weather ("18/0" for "18/09"), so the station's report the
+// answer ended inside is not offered, and the dialog says why; after the minute a fresh
+// Ctrl+R asks again. A whole report before another station's cut line is offered as usual.
+TEST_F(RealWeatherTest, AReportTheAnswerEndedInsideIsNotOffered) {
     ShowStation("EGLL");
     AnswerDialogsWith(PLATFORM_DIALOG_OK);
     // The prompt's OK; the dialog with the report is cancelled.
@@ -108,16 +109,16 @@ TEST_F(RealWeatherTest, AReportTheAnswerEndedInsideIsOfferedWithAWordToCheckIt) 
     struct Case {
         const char* Name;
         const char* Body;
-        const char* Report;  // offered
-        bool Warned;         // with the word to check it
+        const char* Report;  // offered; "" for none
+        const char* Note;    // how the note begins
     };
     const Case cases[] = {
-        {"its only line", "EGLL 151038Z 24008KT 9999 FEW030 18/0", "EGLL 151038Z 24008KT 9999 FEW030 18/0",
-         true},
-        {"after another station's", "KJFK 151051Z 31010KT 10SM FEW250 24/12 A3002\nEGLL 151038Z 24008KT 99",
-         "EGLL 151038Z 24008KT 99", true},
+        {"its only line", "EGLL 151038Z 24008KT 9999 FEW030 18/0", "",
+         "aviationweather.gov: the answer ended inside EGLL's report; nothing was set."},
+        {"after another station's", "KJFK 151051Z 31010KT 10SM FEW250 24/12 A3002\nMETAR EGLL 151038Z 24008KT 99",
+         "", "aviationweather.gov: the answer ended inside EGLL's report; nothing was set."},
         {"another station's", "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019\nKJFK 151051Z 3101",
-         "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019", false},
+         "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019", "Observed "},
     };
     for (const Case& c : cases) {
         RealWeatherCommand();
@@ -128,10 +129,8 @@ TEST_F(RealWeatherTest, AReportTheAnswerEndedInsideIsOfferedWithAWordToCheckIt) 
         const FakeTextDialogRun& dialog = LastDialog();
         EXPECT_EQ(dialog.OpenedTexts.at(IDC_METAR_REPORT), c.Report) << c.Name;
         const std::string note = dialog.OpenedTexts.at(IDC_METAR_WARNINGS);
-        const bool warned = note.find("it may be cut short. Check it before OK.") != std::string::npos;
-        EXPECT_EQ(warned, c.Warned) << c.Name << ": " << note;
-        EXPECT_EQ(note.rfind("Observed ", 0), 0u) << c.Name << ": " << note;
-        EXPECT_EQ(StationFetch.Answered, !warned) << c.Name << ": a whole report is kept";
+        EXPECT_EQ(note.rfind(c.Note, 0), 0u) << c.Name << ": " << note;
+        EXPECT_EQ(StationFetch.Answered, c.Report[0] != 0) << c.Name << ": only a whole report is kept";
         Advance(FETCH_SAME_URL_SECONDS);
     }
     EXPECT_TRUE(Bodies.empty()) << "every dialog cancelled";
