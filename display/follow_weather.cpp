@@ -162,6 +162,14 @@ void BeginCycle(int64_t now) {
     TryStartCall(now);
 }
 
+// Whether the window shows the station a report names.
+bool ShowsStationOf(const FetchedReport& report) {
+    uint8_t icao[4];
+    const UndoSourceKey shown = ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
+    return shown.Kind == UNDO_SOURCE_STATION && ReadTargetStation(report.Report.Station, icao) &&
+           std::memcmp(shown.Icao, icao, 4) == 0;
+}
+
 void CountResult(FollowStationResult result, FollowCounts* counts) {
     switch (result) {
         case FOLLOW_STATION_SET:
@@ -197,6 +205,10 @@ void WriteSomeStations(int64_t now) {
         if (result == FOLLOW_STATION_LINK_FAILED) return;
         // The module may answer a request a little later: the station is asked again next tick.
         if (result == FOLLOW_STATION_LATE && ++Follow.LateTries < FOLLOW_STATION_TRIES) return;
+        // The window reads the station it shows again at once, so that nothing is built on
+        // the weather from before the report (an edit, a report over it, an Undo).
+        if (result == FOLLOW_STATION_SET && ShowsStationOf(Follow.Table.Reports[Follow.WriteNext]))
+            RefreshWeather();
         CountResult(result == FOLLOW_STATION_LATE ? FOLLOW_STATION_UNKNOWN : result, &Follow.Counts);
         Follow.LateTries = 0;
         Follow.WriteNext++;

@@ -184,8 +184,8 @@ void PrepareSession(const FetchResult& result) {
     // The end of a report may read as other weather ("22/1" for "22/11"): never offered.
     if (read && reading.CutLineDropped != 0 && result.Body != nullptr &&
         EndedInsideStation(result.Body, answer.BodyLength, StationFetch.Station)) {
-        Compose(session.Note, sizeof session.Note, "%s: the answer ended inside %s's report; nothing was set.",
-                host, StationFetch.Station);
+        Compose(session.Note, sizeof session.Note,
+                "%s: the answer ended inside %s's report; nothing was set.", host, StationFetch.Station);
         return;
     }
     char why[REAL_WEATHER_TEXT_SIZE];

@@ -28,7 +28,11 @@ void TellChangedSince(const UndoSourceKey& source, bool redo) {
 }  // namespace
 
 void UndoCommand(bool redo) {
-    if (Shell.Busy || !ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock)) return;
+    if (Shell.Busy) return;
+    // What changed since is judged against what the simulator holds now: the block read last
+    // may be a second old, or older with AutoRefresh off.
+    RefreshWeather();
+    if (!ShownWeatherEditable(Refresh.ShownMode, Exchange.CurrentBlock)) return;
     ForgetOtherSimulatorsSteps();
     const UndoSourceKey source = ShownSourceKey(Refresh.ShownMode, Exchange.Request, Exchange.CurrentBlock);
     const UndoStep* step = redo ? RedoNext(UndoSteps.History, source) : UndoNext(UndoSteps.History, source);

@@ -305,6 +305,93 @@ TEST_F(FollowWeatherTest, ACorrectionOfTheSameTimeIsWrittenOnceEvenOverAnEdit) {
     }
 }
 
+// Following writes the station the window shows, AutoRefresh off: the window reads it again at
+// once, so an edit, a report set over the weather shown and an Undo all build on the report's
+// weather, never on the block read before it.
+TEST_F(FollowWeatherTest, AWriteToTheStationShownIsReadBeforeAnythingIsBuiltOnIt) {
+    ShowStation("KSEA");
+    if (Connection.AutoRefresh) ToggleAutoRefresh();
+    // A step of the user's first: the day temperature of the surface layer by hand.
+    FakeDialog.Result = PLATFORM_DIALOG_OK;
+    FakeDialog.Typing = [](FakeDialogState& dialog, void*) { dialog.Fields[IDC_TMP_DAY] = "3"; };
+    EditListEntry(LIST_TEMPERATURE, ACTION_EDIT);
+    ASSERT_EQ(ModelDay("KSEA"), 3);
+    ASSERT_EQ(MenuText(IDM_UNDO), "&Undo Edit Temperature Layer\tCtrl+Z");
+
+    StartFollowing();
+    Answer(Reports(KSEA_1045));  // 20015KT 6000 BKN020 12/09 Q1012
+    WriteCycle();
+    ASSERT_EQ(Follow.LastCounts.Set, 1);
+    ASSERT_EQ(ModelQnh("KSEA"), MetarQnhFromTenths(10120));
+    const WeatherBlock report = ModelStation("KSEA");
+    EXPECT_EQ(std::memcmp(Exchange.CurrentBlock.Bytes + OFS_PRESSURE, report.Bytes + OFS_PRESSURE,
+                          WEATHER_BLOCK_SIZE - OFS_PRESSURE),
+              0)
+        << "the window holds what following wrote";
+
+    // A report of the wind alone set over the weather shown keeps the report's QNH and temperature.
+    FakeFiles.Result = PLATFORM_DIALOG_OK;
+    FakeFiles.Typing = [](FakeFilesState& files, void*) {
+        files.Texts[IDC_METAR_REPORT] = "KSEA 151055Z 27030KT";
+        FakeCheckRadio(IDC_METAR_TO_SHOWN, {IDC_METAR_TO_NAMED, IDC_METAR_TO_SHOWN});
+    };
+    MainWindowCommand(IDM_SET_METAR);
+    FakeFiles.Typing = nullptr;
+    EXPECT_EQ(ModelQnh("KSEA"), MetarQnhFromTenths(10120));
+    EXPECT_EQ(ModelDay("KSEA"), 12);
+    const WeatherBlock windSet = ModelStation("KSEA");
+
+    // The Pressure dialog: it opens with the report's QNH, and OK keeps every other field of it.
+    FakeDialog.Typing = [](FakeDialogState& dialog, void*) {
+        EXPECT_EQ(dialog.Fields[IDC_PRS_QNH], "1012.0") << "the report's, not the block read before";
+        dialog.Fields[IDC_PRS_QNH] = "1007.5";
+    };
+    EditListEntry(LIST_PRESSURE, ACTION_EDIT);
+    WeatherBlock expected = windSet;
+    StorePressureRecord(expected.Bytes + OFS_PRESSURE,
+                        {MetarQnhFromTenths(10075), LoadPressureRecord(report.Bytes + OFS_PRESSURE).Drift});
+    EXPECT_EQ(std::memcmp(ModelStation("KSEA").Bytes + OFS_BASE_VISIBILITY,
+                          expected.Bytes + OFS_BASE_VISIBILITY, WEATHER_BLOCK_SIZE - OFS_BASE_VISIBILITY),
+              0)
+        << "wind, clouds, visibility and temperatures stay the report's";
+
+    // Undo the pressure and the wind, then the user's temperature, which the report has
+    // changed since.
+    UndoCommand(false);
+    EXPECT_EQ(ModelQnh("KSEA"), MetarQnhFromTenths(10120));
+    UndoCommand(false);
+    EXPECT_EQ(std::memcmp(ModelStation("KSEA").Bytes + OFS_PRESSURE, report.Bytes + OFS_PRESSURE,
+                          WEATHER_BLOCK_SIZE - OFS_PRESSURE),
+              0)
+        << "the report's weather again";
+    const size_t boxes = Fake.MessageBoxes.size();
+    UndoCommand(false);
+    EXPECT_EQ(ModelDay("KSEA"), 12) << "the report's temperature stays";
+    ASSERT_EQ(Fake.MessageBoxes.size(), boxes + 1);
+    EXPECT_EQ(Fake.MessageBoxes.back().Text,
+              "Error: The weather at KSEA has changed since; Undo would overwrite it");
+}
+
+// Undo judges what changed since against what the simulator holds now, not the block read
+// last: a change by another program since the last refresh is never overwritten.
+TEST_F(FollowWeatherTest, UndoJudgesAgainstWhatTheSimulatorHoldsNow) {
+    ShowStation("KSEA");
+    if (Connection.AutoRefresh) ToggleAutoRefresh();
+    FakeDialog.Result = PLATFORM_DIALOG_OK;
+    FakeDialog.Typing = [](FakeDialogState& dialog, void*) { dialog.Fields[IDC_TMP_DAY] = "3"; };
+    EditListEntry(LIST_TEMPERATURE, ACTION_EDIT);
+    ASSERT_EQ(ModelDay("KSEA"), 3);
+    // Another program sets the day temperature to 5 in the simulator; the window has not read it.
+    WeatherBlock& ksea = *SourceForIcao(reinterpret_cast<const uint8_t*>("KSEA"));
+    StoreI16(TemperatureAt(ksea, 0) + TMP_DAY, 5);
+    ModelPublish(Space);
+    UndoCommand(false);
+    EXPECT_EQ(ModelDay("KSEA"), 5) << "the other program's change stays";
+    ASSERT_FALSE(Fake.MessageBoxes.empty());
+    EXPECT_EQ(Fake.MessageBoxes.back().Text,
+              "Error: The weather at KSEA has changed since; Undo would overwrite it");
+}
+
 TEST_F(FollowWeatherTest, AStationEditedByHandKeepsItsWeatherUntilANewerReportAndTheUsersStepStays) {
     ShowStation("KSEA");
     StartFollowing();

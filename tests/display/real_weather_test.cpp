@@ -115,8 +115,9 @@ TEST_F(RealWeatherTest, AReportTheAnswerEndedInsideIsNotOffered) {
     const Case cases[] = {
         {"its only line", "EGLL 151038Z 24008KT 9999 FEW030 18/0", "",
          "aviationweather.gov: the answer ended inside EGLL's report; nothing was set."},
-        {"after another station's", "KJFK 151051Z 31010KT 10SM FEW250 24/12 A3002\nMETAR EGLL 151038Z 24008KT 99",
-         "", "aviationweather.gov: the answer ended inside EGLL's report; nothing was set."},
+        {"after another station's",
+         "KJFK 151051Z 31010KT 10SM FEW250 24/12 A3002\nMETAR EGLL 151038Z 24008KT 99", "",
+         "aviationweather.gov: the answer ended inside EGLL's report; nothing was set."},
         {"another station's", "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019\nKJFK 151051Z 3101",
          "EGLL 151038Z 24008KT 9999 FEW030 18/09 Q1019", "Observed "},
     };
