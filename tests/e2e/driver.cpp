@@ -90,7 +90,7 @@
 //                                          size at the screen's DPI, in screen pixels, and
 //                                          a point of the plot's sky with no layer near it
 //   side-click X Y [double]                clicks (or double-clicks) the side view pane at the
-//                                          screen point X Y
+//                                          screen point X Y with the real mouse (SendInput)
 //   hover X Y                              moves the mouse onto the screen point X Y as a
 //                                          user does (SendInput), the main window in front
 //   tooltip SECONDS                        until a tooltip of the program shows a text: the
@@ -1584,42 +1584,13 @@ int SideView(int, char* argv[]) {
     return 0;
 }
 
-int SideClick(int words, char* argv[]) {
-    HWND pane = SideViewPane();
-    if (pane == nullptr) {
-        std::printf("no side view\n");
-        return 1;
-    }
-    POINT point = {std::atoi(argv[0]), std::atoi(argv[1])};
-    ScreenToClient(pane, &point);
-    const LPARAM at = MAKELPARAM(point.x, point.y);
-    const bool twice = words > 2 && std::strcmp(argv[2], "double") == 0;
-    PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(pane, WM_LBUTTONUP, 0, at);
-    if (twice) {
-        PostMessageA(pane, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-        PostMessageA(pane, WM_LBUTTONUP, 0, at);
-    }
-    // Answered once the posted clicks are handled.
-    SendMessageA(pane, WM_NULL, 0, 0);
-    std::printf("%s %ld %ld\n", twice ? "double-clicked" : "clicked", point.x, point.y);
-    return 0;
-}
-
-// hover X Y: the real mouse moved onto the screen point X Y through SendInput, as a user's
-// hand moves it (a posted WM_MOUSEMOVE would leave the cursor elsewhere, and the tooltip
-// goes by where the cursor is), the main window in front. Two moves, the last onto the
-// point, so the pane hears of the mouse there even when the cursor already stood on it.
-int Hover(int, char* argv[]) {
-    HWND main = FoundMainWindow();
-    if (main == nullptr) return 1;
-    const bool inFront = FocusForKeys(main, nullptr);
-    const int x = std::atoi(argv[0]), y = std::atoi(argv[1]);
+// The real mouse moved onto the screen point x y through SendInput, as a user's hand moves
+// it (a posted WM_MOUSEMOVE would leave the cursor elsewhere, and the pane goes by where the
+// cursor is). Two moves, the last onto the point, so the window under it hears of the mouse
+// there even when the cursor already stood on it. The moves SendInput took; the cursor is
+// then at the point (waited for up to 2 s) or cursor says where it is.
+UINT MoveMouseTo(int x, int y, POINT* cursor) {
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    if (x < 0 || y < 0 || x >= width || y >= height) {
-        std::printf("hover: %d %d is off the %dx%d screen\n", x, y, width, height);
-        return 2;
-    }
     const int steps[2][2] = {{x > 0 ? x - 1 : x + 1, y}, {x, y}};
     UINT sent = 0;
     for (const auto& step : steps) {
@@ -1632,9 +1603,66 @@ int Hover(int, char* argv[]) {
         sent += SendInput(1, &input, sizeof input);
         Sleep(50);
     }
-    POINT cursor = {};
     const DWORD deadline = GetTickCount() + 2000;
-    while (GetCursorPos(&cursor) && (cursor.x != x || cursor.y != y) && MsLeft(deadline) > 0) Sleep(POLL_MS);
+    while (GetCursorPos(cursor) && (cursor->x != x || cursor->y != y) && MsLeft(deadline) > 0) Sleep(POLL_MS);
+    return sent;
+}
+
+bool OnScreen(const char* verb, int x, int y) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (x >= 0 && y >= 0 && x < width && y < height) return true;
+    std::printf("%s: %d %d is off the %dx%d screen\n", verb, x, y, width, height);
+    return false;
+}
+
+// side-click X Y [double]: the real left button pressed and let go (twice for a double-click,
+// within the system's double-click time) at the screen point X Y, the main window in front,
+// as a user clicks: a pane covered by another window, or one whose class takes no
+// double-clicks, fails it.
+int SideClick(int words, char* argv[]) {
+    HWND pane = SideViewPane();
+    HWND main = FoundMainWindow();
+    if (pane == nullptr || main == nullptr) {
+        std::printf("no side view\n");
+        return 1;
+    }
+    const int x = std::atoi(argv[0]), y = std::atoi(argv[1]);
+    if (!OnScreen("side-click", x, y)) return 2;
+    const bool inFront = FocusForKeys(main, nullptr);
+    POINT cursor = {};
+    UINT sent = MoveMouseTo(x, y, &cursor);
+    // Before the clicks: a double-click opens a dialog over the pane.
+    const bool onPane = WindowFromPoint(cursor) == pane;
+    const bool twice = words > 2 && std::strcmp(argv[2], "double") == 0;
+    INPUT clicks[4] = {};
+    const int presses = twice ? 4 : 2;
+    for (int i = 0; i < presses; i++) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    sent += SendInput(static_cast<UINT>(presses), clicks, sizeof(INPUT));
+    // Answered once the clicks are handled.
+    SendMessageA(pane, WM_NULL, 0, 0);
+    Sleep(50);
+    SendMessageA(pane, WM_NULL, 0, 0);
+    POINT client = cursor;
+    ScreenToClient(pane, &client);
+    std::printf("%s %ld %ld: %u of %d inputs, main window in front %s, over the side view %s\n",
+                twice ? "double-clicked" : "clicked", client.x, client.y, sent, 2 + presses,
+                inFront ? "yes" : "no", onPane ? "yes" : "no");
+    return sent == static_cast<UINT>(2 + presses) && onPane ? 0 : 1;
+}
+
+// hover X Y: the real mouse moved onto the screen point X Y through SendInput (MoveMouseTo),
+// the main window in front.
+int Hover(int, char* argv[]) {
+    HWND main = FoundMainWindow();
+    if (main == nullptr) return 1;
+    const bool inFront = FocusForKeys(main, nullptr);
+    const int x = std::atoi(argv[0]), y = std::atoi(argv[1]);
+    if (!OnScreen("hover", x, y)) return 2;
+    POINT cursor = {};
+    const UINT sent = MoveMouseTo(x, y, &cursor);
     HWND under = WindowFromPoint(cursor);
     const bool onPane = under != nullptr && under == SideViewPane();
     std::printf(

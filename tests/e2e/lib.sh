@@ -31,6 +31,8 @@ drive() {
   fi
 }
 
+millis() { echo $(($(date +%s%N) / 1000000)); }
+
 figures=()
 figure() { figures+=("figure: $*"); echo "figure: $*"; }
 
@@ -265,6 +267,27 @@ station_block_dump() {
 }
 
 written_count() { count_received '^written '; }
+
+# no_write_since COUNT SECONDS: no write beyond the COUNT the log held (written_count) comes
+# within SECONDS: a write that must not come is waited for as long as the program's own pace
+# would need to make it.
+no_write_since() {
+  local i
+  for i in $(seq 1 $(($2 * 10))); do
+    [ "$(written_count)" -gt "$1" ] && return 1
+    sleep 0.1
+  done
+  [ "$(written_count)" -eq "$1" ]
+}
+
+# service_fields DIR ICAO...: the blocks shown in DIR/block-ICAO.txt hold the surface wind,
+# QNH, temperature and lowest cloud base that the service itself decoded from each report (the
+# corpus's decoded columns), not merely what our own merge makes of it; the result in $out.
+service_fields() {
+  local dir=$1
+  shift
+  out=$("$report_service_python" "$root/tests/e2e/service_fields.py" "$report_corpus" "$dir" "$@")
+}
 
 # set_report_source TEMPLATE: the ReportSource line of the settings file (following is off).
 set_report_source() {

@@ -211,9 +211,9 @@ follow_fault() {
   case $mode in
     drip | silent | 429 | refused) follow_shot "follow-$mode" ;;
   esac
-  sleep 1
+  # A write would come on the next tick after the answer, a few stations a second.
+  check "$mode: nothing written within 2 s ($(($(written_count) - written)) blocks)" no_write_since "$written" 2
   after=$(station_block_dump "$icao")
-  check "$mode: nothing written ($(($(written_count) - written)) blocks)" test "$(written_count)" -eq "$written"
   check "$mode: $icao's block unchanged" test -n "$before" -a "$before" = "$after"
   [ "$mode" = refused ] || report_service_mode ok
 }
@@ -293,6 +293,10 @@ scenario_follow() {
       s += v["cpu_us"]; if (v["cpu_us"] > m) m = v["cpu_us"]; if (v["wall_us"] > w) w = v["wall_us"]
     } END { print m + 0, s + 0, w + 0 }')
   follow_compare_written "$dir"
+  service_fields "$dir" $(awk '$1 == "in" { print $2 }' "$dir/expected.txt")
+  sed 's/^/  fields | /' <<<"$out" | tail -n 3
+  check "the stations written hold the wind, QNH, temperature and cloud base the service decoded ($(tail -n 1 <<<"$out"))" \
+    grep -q ' 0 disagree$' <<<"$out"
   local set_count
   set_count=$(sed -n 's/.*: \([0-9]*\) stations\{0,1\} set.*/\1/p' <<<"$first_title" | head -n 1)
   check "the title's count ($set_count set) is the stations written ($(received | grep -c '^written '))" \
@@ -365,8 +369,7 @@ scenario_follow() {
   sleep 3
   check "429-bare: following on from the settings, the title says why (too many requests)" title_holds "too many requests"
   follow_shot follow-429-bare
-  sleep 1
-  check "429-bare: nothing written" test "$(written_count)" -eq "$written"
+  check "429-bare: nothing written within 2 s" no_write_since "$written" 2
   check "429-bare: PANC's block unchanged" test -n "$panc_before" -a "$panc_before" = "$(station_block_dump PANC)"
   follow_probe_stop "$dir/probe-2.txt"
   stop_program close

@@ -6,7 +6,9 @@
 # report over the station's block, and Ctrl+Z puts the block back. A time asked fetches the
 # report as it was then. A service error and a closed port open the dialog empty, saying
 # why, and write nothing; a badly typed station is not fetched. The window answers a WM_NULL
-# probe while a dripping server is being read, and that fetch ends as timed out.
+# probe while a dripping server is being read, and that fetch ends as timed out within the
+# 15 s limit; closed during a fetch, the program ends at once. The block written holds what the
+# service itself decoded of the report (wind, QNH, temperature, cloud base).
 
 # station_report ICAO: the newest report the service serves for the station, without the
 # METAR/SPECI word.
@@ -60,8 +62,7 @@ station_fetch_fails() {
   check "$keyword: OK without a report leaves the dialog open" has '^dialog still open$'
   drive dialog "Set from METAR" 5 cancel
   check "$keyword: Cancel closes it" has '^dialog closed by cancel$'
-  sleep 1
-  check "$keyword: nothing written" test "$(written_count)" -eq "$written"
+  check "$keyword: nothing written within 2 s" no_write_since "$written" 2
 }
 
 scenario_station_weather() {
@@ -108,11 +109,14 @@ scenario_station_weather() {
   check "OK writes KMDW" wait_received '^written KMDW ' 10
   local block
   block=$(received | sed -n 's/^written KMDW stamp=[0-9]* block=\([0-9A-Fa-f]*\)$/\1/p' | tail -n 1)
-  weather_tool show --block "$block" >"$dir/block.txt"
+  weather_tool show --block "$block" >"$dir/block-KMDW.txt"
   weather_tool show --metar "$report" --over-block "$(sed 's/.*block=//' <<<"$before")" \
     >"$dir/report.txt" 2>/dev/null
   check "KMDW holds the report over its block before (nimbrel-weather)" \
-    diff <(weather_lists_only <"$dir/block.txt") <(weather_lists_only <"$dir/report.txt")
+    diff <(weather_lists_only <"$dir/block-KMDW.txt") <(weather_lists_only <"$dir/report.txt")
+  service_fields "$dir" KMDW
+  check "KMDW holds the wind, QNH, temperature and cloud base the service decoded ($out)" \
+    grep -q ' 0 disagree$' <<<"$out"
   check "one block written ($(($(written_count) - written)))" test "$(written_count)" -eq $((written + 1))
   drive keys ctrl+z
   wait_received "^written KMDW " 10
@@ -164,8 +168,7 @@ scenario_station_weather() {
   check "a time: its DDHHMMZ ($group) not later than $asked" not_later "$group" "$asked"
   check "a time: the note says how long before the time asked ($note)" \
     grep -qE '^Observed .*, 5 minutes before the time asked, from 127\.0\.0\.1\.$' <<<"$note"
-  sleep 1
-  check "a time, cancelled: nothing written" test "$(written_count)" -eq "$written"
+  check "a time, cancelled: nothing written within 2 s" no_write_since "$written" 2
 
   # ---- failures: nothing to write
   report_service_mode 500
@@ -191,7 +194,10 @@ scenario_station_weather() {
   # (KMKE: a station not asked for within the minute)
   report_service_mode drip
   written=$(written_count)
-  drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMKE ok + sleep 500
+  local asked_at
+  drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMKE ok
+  asked_at=$(millis)
+  drive sleep 500
   local probe
   probe=$(wine "$driver" probe-responsive 3 200 200 2>/dev/null | tr -d '\r')
   sed 's/^/  probe | /' <<<"$probe" | tail -n 4
@@ -202,15 +208,32 @@ scenario_station_weather() {
   check "drip: the probe ran while the service dripped KMKE's report" \
     grep -q ' request mode=drip .*path="/api/data/metar?ids=KMKE&format=raw"' "$report_service_log"
   figure "Real Weather at Station: the longest answer to a WM_NULL probe during a dripping fetch: ${longest:-?} ms"
-  drive dialog "Set from METAR" 30 1111 1112 cancel
+  drive wait-dialog "Set from METAR" 30
+  local gave_up=$(($(millis) - asked_at))
+  drive dialog "Set from METAR" 5 1111 1112 cancel
   check "drip: Set from METAR opens empty saying timed out ($(station_field 1112))" \
     test -z "$(station_field 1111)" -a -n "$(grep -F "timed out" <<<"$(station_field 1112)")"
-  sleep 1
-  check "drip: nothing written" test "$(written_count)" -eq "$written"
-  report_service_mode ok
+  # The 15 s limit holds the whole fetch, with 3 s of slack for Wine and the dialog.
+  check "drip: given up within the 15 s limit and 3 s more, not much before it ($gave_up ms after OK)" \
+    test "$gave_up" -ge 14000 -a "$gave_up" -le 18000
+  figure "Real Weather at Station: a dripping server given up on $gave_up ms after the prompt's OK (limit 15 s)"
+  check "drip: nothing written within 2 s" no_write_since "$written" 2
 
-  stop_program close
-  check "exit code 0 (got $exit_code)" test "$exit_code" -eq 0
+  # ---- closed during a fetch: the window's own close path ends the program at once, the
+  # fetch in flight left behind (KMSN: a station not asked for within the minute)
+  drive keys ctrl+r + dialog "Real Weather at Station" 10 1121=KMSN ok + sleep 500
+  check "close during a fetch: the service is dripping KMSN's report" \
+    grep -q ' request mode=drip .*path="/api/data/metar?ids=KMSN&format=raw"' "$report_service_log"
+  local closed_at ended_ms
+  closed_at=$(millis)
+  drive close >/dev/null
+  await_exit "$program" 100
+  ended_ms=$(($(millis) - closed_at))
+  program=
+  check "close during a fetch: the program ended within 2 s of WM_CLOSE ($ended_ms ms), exit code 0 (got $ended_code)" \
+    test "$ended_code" -eq 0 -a "$ended_ms" -le 2000
+  figure "Real Weather at Station: the program ended $ended_ms ms after WM_CLOSE, a fetch in flight"
+  report_service_mode ok
   stop_standin
   report_service_stop
   rm -f "$ini"
