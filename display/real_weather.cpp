@@ -96,7 +96,7 @@ bool PrepareReportSession(int64_t now) {
     MetarSession& session = StationFetch.Session;
     session = MetarSession{};
     std::snprintf(session.Text, sizeof session.Text, "%s", report->Text);
-    FormatReportAge(report->Time, StationFetch.Latest ? now : StationFetch.Asked, !StationFetch.Latest,
+    FormatReportAge(report->Time, StationFetch.PastTime ? StationFetch.Asked : now, StationFetch.PastTime,
                     SourceHost(StationFetch.Source), session.Note, sizeof session.Note);
     return true;
 }
@@ -162,7 +162,7 @@ void PrepareSession(const FetchResult& result) {
     const HttpAnswer& answer = result.Answer;
     const FetchClock clock = RealWeatherClockNow();
     const int64_t now = clock.Utc;
-    const int64_t reference = StationFetch.Latest ? now : StationFetch.Asked;
+    const int64_t reference = StationFetch.PastTime ? StationFetch.Asked : now;
     AnswerReading reading{};
     ReportTableClear(&StationFetch.Table);
     StationFetch.Answered = false;
@@ -193,7 +193,7 @@ void PrepareSession(const FetchResult& result) {
     if (read && !AnswerHeldNoReport(reading)) {
         // An answer without this station's report (or with an old one only).
         char when[40] = "";
-        if (!StationFetch.Latest) FormatUtcDateTime(StationFetch.Asked, when, sizeof when);
+        if (StationFetch.PastTime) FormatUtcDateTime(StationFetch.Asked, when, sizeof when);
         Compose(session.Note, sizeof session.Note, "%s has no recent report of %s%s%s: nothing was set.",
                 host, StationFetch.Station, when[0] ? " at " : "", when);
         return;
@@ -257,7 +257,7 @@ void StationFetchReset() {
     StationFetch.Phase = STATION_FETCH_IDLE;
     StationFetch.Generation = 0;
     std::memset(StationFetch.Station, 0, sizeof StationFetch.Station);
-    StationFetch.Latest = true;
+    StationFetch.PastTime = false;
     StationFetch.Asked = 0;
     StationFetch.Source = ReportSource{};
     StationFetch.Request = HttpRequest{};
@@ -287,7 +287,7 @@ void RealWeatherCommand() {
     }
     StationFetch.Phase = STATION_FETCH_IDLE;
     std::memcpy(StationFetch.Station, prompt.Station, 5);
-    StationFetch.Latest = prompt.Latest;
+    StationFetch.PastTime = !prompt.Latest;
     StationFetch.Asked = prompt.Asked;
     if (!LoadReportSource(false, &StationFetch.Source)) {
         ShowProblem(

@@ -53,12 +53,14 @@ enum StationFetchPhase : uint8_t {
     STATION_FETCH_READY = 3,      // answered: the dialog opens as soon as the window is free
 };
 
-// The one-station fetch's owner: what was asked, the request, and the dialog it prepares.
+// The one-station fetch's owner: what was asked, the request, and the dialog it prepares. All
+// of its state at start is zero, so that its megabyte lies in the program's uninitialised
+// data, not in the file.
 struct StationFetchState {
     StationFetchPhase Phase = STATION_FETCH_IDLE;
     uint32_t Generation = 0;
     char Station[5] = {};
-    bool Latest = true;
+    bool PastTime = false;  // the report as it was at Asked; else the latest
     int64_t Asked = 0;
     ReportSource Source{};
     HttpRequest Request{};
