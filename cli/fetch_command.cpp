@@ -15,6 +15,7 @@
 #include "realweather/fetch_schedule.h"
 #include "realweather/report_answer.h"
 #include "realweather/report_source.h"
+#include "realweather/station_id.h"
 #include "realweather/utc_time.h"
 #include "version.h"  // generated into the build tree
 
@@ -67,21 +68,6 @@ bool ReadNumber(const char* text, double* value) {
     char* end = nullptr;
     *value = std::strtod(text, &end);
     return end != text && *end == '\0' && std::isfinite(*value);
-}
-
-// Upper-cased into out; false for anything but 4 letters or digits beginning with a letter
-// (what the URL builder takes).
-bool ReadStationId(const char* text, char out[5]) {
-    if (std::strlen(text) != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        const bool letter = c >= 'A' && c <= 'Z';
-        if (!letter && (i == 0 || c < '0' || c > '9')) return false;
-        out[i] = c;
-    }
-    out[4] = '\0';
-    return true;
 }
 
 bool ParseFetchOptions(int argc, const char* const* argv, FetchOptions* options, const CommandStream& err) {

@@ -16,6 +16,7 @@
 #include "display/weather_write.h"
 #include "editing/keep_texts.h"
 #include "platform/dialog.h"
+#include "realweather/station_id.h"
 
 static_assert(REPORT_URL_SIZE <= HTTP_URL_SIZE, "a report URL must fit a request");
 
@@ -214,16 +215,14 @@ void OpenPreparedDialog() {
 
 bool JudgePrompt(const char* stationText, const char* timeText, int64_t now, RealWeatherPrompt* read,
                  char* note, size_t noteSize) {
-    uint8_t icao[4];
-    char station[5];
-    // The service knows stations by 4 letters and digits, a letter first; GLOB is the simulator's own.
-    const bool stationRead = ReadTargetStation(stationText, icao) && !IcaoIsGlob(icao) && icao[3] != 0 &&
-                             icao[0] >= 'A' && icao[0] <= 'Z';
-    if (!stationRead) {
+    // Blanks around the identifier are no part of it; GLOB is the simulator's own weather.
+    uint8_t icao[4] = {};
+    char station[STATION_ID_SIZE] = {};
+    if (ReadTargetStation(stationText, icao)) StationText(icao, station);
+    if (!ReadStationId(station, station) || IcaoIsGlob(icao)) {
         std::snprintf(note, noteSize, "Type the station's 4-letter ICAO identifier, such as EGLL.");
         return false;
     }
-    StationText(icao, station);
     bool latest = true;
     int64_t asked = 0;
     if (!ReadAskedUtcTime(timeText, &asked, &latest)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/char_class.h"
+#include "realweather/station_id.h"
 #include "realweather/utc_time.h"
 
 namespace {
@@ -104,13 +105,6 @@ bool FinishUrl(const ReportSource& source, int64_t askedTime, UrlWriter& w) {
     }
     if (w.Failed) w.Out[0] = 0;
     return !w.Failed;
-}
-
-bool IsStationId(const char* id) {
-    if (!IsLetter(id[0])) return false;
-    for (int i = 1; i < 4; ++i)
-        if (!IsLetter(id[i]) && !IsDigit(id[i])) return false;
-    return id[4] == 0;
 }
 
 bool IsNumber(double value) { return std::isfinite(value); }
@@ -215,9 +209,8 @@ bool ReportBuildStationsUrl(const ReportSource& source, const char (*ids)[5], in
         one ? call + 1 : (idCount - first < REPORT_IDS_PER_CALL ? idCount : first + REPORT_IDS_PER_CALL);
     int32_t written = 0;
     for (int32_t i = first; i < end; ++i) {
-        char id[5];
-        for (int k = 0; k < 5; ++k) id[k] = UpperAscii(ids[i][k]);
-        if (!IsStationId(id)) continue;
+        char id[STATION_ID_SIZE];
+        if (!ReadStationId(ids[i], id)) continue;
         if (written > 0) Put(w, ",");
         Put(w, id, 4);
         ++written;
