@@ -38,7 +38,8 @@ const std::vector<Layer> LAYERS = {
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
     {"platform/fake", {"common", "platform"}},
-    {"platform/curl", {"common", "platform"}},  // HTTP for the Linux nimbrel-weather
+    {"platform/curl", {"common", "platform"}},   // HTTP for the Linux nimbrel-weather
+    {"platform/posix", {"common", "platform"}},  // its file saving
     {"platform/win32",
      {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing", "display"}},
 };
