@@ -5,40 +5,20 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "display/follow_weather.h"
-#include "display/placement_store.h"
-#include "display/real_weather.h"
-#include "display/undo_steps.h"
-#include "platform/fake/fake_dialog.h"
-#include "platform/fake/fake_files.h"
-#include "platform/fake/fake_http.h"
-#include "tests/display/app_fixture.h"
-#include "tests/support/real_weather_program.h"
-#include "tools/module_standin/weather_model.h"
+#include "tests/display/program_fixture.h"
 
-class RealWeatherFixture : public AppFixture {
+class RealWeatherFixture : public ProgramFixture {
 protected:
-    std::vector<std::vector<uint8_t>> Bodies;  // every body the module received
     // 2024-06-15 10:50 UTC, the fake clock's start: reports of the 15th at 10:30 are fresh.
     int64_t Now() const { return FakeFiles.UnixTime; }
 
     void SetUp() override {
-        AppFixture::SetUp();
+        ProgramFixture::SetUp();
         // A week since the computer started: the schedule's clock is not UTC's, and the code
         // must not take one for the other.
         FakeKernel.MonotonicMs = int64_t{7} * 24 * 3600 * 1000;
-        StandinOptions options = StandinDefaultOptions();
-        options.TickIntervalMs = 0;
-        options.AircraftOnGlobal = false;
-        ASSERT_TRUE(StartRealWeatherProgram(&Space, options, MAIN_WINDOW, SIMULATOR, OnWrite, this));
-        ASSERT_EQ(Refresh.CurrentMode, MODE_AIRCRAFT);
-    }
-    void TearDown() override {
-        FollowReset();
-        SetTitleStatus("");
-        AppFixture::TearDown();
+        StartProgram(false);
     }
 
     // A module slow to take the requests of a station: the next ones are passed over. Meanwhile
@@ -48,26 +28,20 @@ protected:
     int SlowRequests = 0;
     LateChange ChangeWhileLate = LATE_NOTHING;
 
-    static void OnWrite(ModuleSpace& space, uint32_t offset, uint32_t size, void* context) {
-        auto* self = static_cast<RealWeatherFixture*>(context);
-        if (offset == AREA_WEATHER_BODY)
-            self->Bodies.emplace_back(space.Bytes + offset, space.Bytes + offset + size);
-        if (offset == AREA_STATION_REQUEST && self->SlowRequests > 0 && self->SlowStation.size() == 4 &&
-            std::memcmp(space.Bytes + offset + SRQ_ICAO, self->SlowStation.data(), 4) == 0) {
-            --self->SlowRequests;
+    void ModuleWrite(ModuleSpace& space, uint32_t offset, uint32_t size) override {
+        if (offset == AREA_STATION_REQUEST && SlowRequests > 0 && SlowStation.size() == 4 &&
+            std::memcmp(space.Bytes + offset + SRQ_ICAO, SlowStation.data(), 4) == 0) {
+            --SlowRequests;
             uint8_t* before = space.Bytes + AREA_REQUESTED_WEATHER;
-            if (self->ChangeWhileLate == LATE_RESTAMP)
+            if (ChangeWhileLate == LATE_RESTAMP)
                 StoreU32(before + OFS_TIMESTAMP, LoadU32(before + OFS_TIMESTAMP) + 1);
-            if (self->ChangeWhileLate == LATE_NEW_QNH)
+            if (ChangeWhileLate == LATE_NEW_QNH)
                 StoreU16(before + OFS_PRESSURE + PRS_QNH, LoadU16(before + OFS_PRESSURE + PRS_QNH) + 16);
             return;
         }
-        ModelOnWrite(space, offset, size, nullptr);
+        ProgramFixture::ModuleWrite(space, offset, size);
     }
 
-    // One second of the window: the refresh tick, what it posted, the real-weather tick.
-    void Tick() { RealWeatherProgramTick(); }
-    void RunPosted() { RunPostedCommands(); }
     // Time passes: both clocks move on.
     void Advance(int64_t seconds) {
         FakeFiles.UnixTime += seconds;
@@ -88,28 +62,6 @@ protected:
         return reply;
     }
 
-    // The window shows the station, as after the Station dialog.
-    void ShowStation(const char* icao) {
-        std::memset(Exchange.Request.Bytes, 0, sizeof Exchange.Request.Bytes);
-        std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, icao, std::strlen(icao));
-        Exchange.SourceMode = MODE_STATION;
-        Refresh.CurrentMode = MODE_STATION;
-        Refresh.LastStamp = 0;
-        QueueStationRequest(Exchange.Request);
-        LinkProcess();
-        Tick();
-    }
-
-    const WeatherBlock& ModelStation(const char* icao) {
-        return *SourceForIcao(reinterpret_cast<const uint8_t*>(icao));
-    }
-    uint16_t ModelQnh(const char* icao) {
-        return LoadPressureRecord(ModelStation(icao).Bytes + OFS_PRESSURE).Qnh;
-    }
-    int16_t ModelDay(const char* icao) {
-        return LoadI16(ModelStation(icao).Bytes + OFS_TEMPERATURES + TMP_DAY);
-    }
-    std::string MenuText(uint32_t id) { return FakeFiles.MenuTexts[id]; }
     std::string SettingsValue(const char* key) {
         char path[SETTINGS_PATH_CAPACITY];
         SettingsFilePath(path, sizeof path);
