@@ -111,48 +111,41 @@ bool IsNumber(double value) { return std::isfinite(value); }
 
 }  // namespace
 
-bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
-    *source = ReportSource{};
-    if (text == nullptr) return false;
-    ReportSource parsed{};
-    // The settings file may hold the text with blanks around it; a 0 ends it.
-    const void* nul = std::memchr(text, 0, length);
-    if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - text);
-    while (length > 0 && IsSpace(*text)) ++text, --length;
-    while (length > 0 && IsSpace(text[length - 1])) --length;
-    if (length == 0 || length >= REPORT_TEMPLATE_SIZE) return false;
+namespace {
 
-    size_t at = 0;
-    bool https = false;
-    if (StartsWithNoCase(text, length, "https://")) {
-        https = true;
-        at = 8;
-    } else if (StartsWithNoCase(text, length, "http://")) {
-        at = 7;
-    } else {
+// The scheme and the host with its port, from the start of text; false for anything else.
+// at moves past them.
+bool ReadSchemeAndHost(const char* text, size_t length, size_t* at, ReportSource* parsed, size_t* hostStart,
+                       size_t* hostLength) {
+    if (StartsWithNoCase(text, length, "https://"))
+        *at = 8, parsed->Https = 1;
+    else if (StartsWithNoCase(text, length, "http://"))
+        *at = 7;
+    else
         return false;
-    }
-
     // The host: letters, digits, '-' and '.', then an optional port.
-    const size_t hostStart = at;
-    while (at < length && (IsLetter(text[at]) || IsDigit(text[at]) || text[at] == '-' || text[at] == '.'))
-        ++at;
-    const size_t hostLength = at - hostStart;
-    if (hostLength == 0 || hostLength >= REPORT_HOST_SIZE) return false;
-    uint32_t port = https ? 443 : 80;
-    if (at < length && text[at] == ':') {
-        ++at;
-        const size_t digitsStart = at;
+    *hostStart = *at;
+    while (*at < length &&
+           (IsLetter(text[*at]) || IsDigit(text[*at]) || text[*at] == '-' || text[*at] == '.'))
+        ++*at;
+    *hostLength = *at - *hostStart;
+    if (*hostLength == 0 || *hostLength >= REPORT_HOST_SIZE) return false;
+    uint32_t port = parsed->Https ? 443 : 80;
+    if (*at < length && text[*at] == ':') {
+        const size_t digitsStart = ++*at;
         uint32_t value = 0;
-        while (at < length && IsDigit(text[at]) && at - digitsStart < 6)
-            value = value * 10 + (text[at++] - '0');
-        if (at == digitsStart || value < 1 || value > 65535) return false;
+        while (*at < length && IsDigit(text[*at]) && *at - digitsStart < 6)
+            value = value * 10 + (text[(*at)++] - '0');
+        if (*at == digitsStart || value < 1 || value > 65535) return false;
         port = value;
     }
+    parsed->Port = static_cast<uint16_t>(port);
     // The host ends at the path or the query; anything else ('@', '{', a second ':') is refused.
-    if (at < length && text[at] != '/' && text[at] != '?') return false;
+    return *at == length || text[*at] == '/' || text[*at] == '?';
+}
 
-    // The rest: URL characters and exactly one placeholder.
+// The rest of the template from at: URL characters and exactly one placeholder.
+bool ReadPathAndPlaceholder(const char* text, size_t length, size_t at, ReportSource* parsed) {
     bool placed = false;
     while (at < length) {
         if (text[at] == '{') {
@@ -163,22 +156,39 @@ bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
                     match = &p;
             if (match == nullptr || placed) return false;
             placed = true;
-            parsed.Kind = match->Kind;
-            parsed.PlaceholderAt = static_cast<uint16_t>(at);
-            parsed.PlaceholderLength = static_cast<uint8_t>(std::strlen(match->Text));
-            at += parsed.PlaceholderLength;
+            parsed->Kind = match->Kind;
+            parsed->PlaceholderAt = static_cast<uint16_t>(at);
+            parsed->PlaceholderLength = static_cast<uint8_t>(std::strlen(match->Text));
+            at += parsed->PlaceholderLength;
             continue;
         }
         if (!IsUrlCharacter(text[at])) return false;
         ++at;
     }
-    if (!placed) return false;
+    return placed;
+}
+
+}  // namespace
+
+bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
+    *source = ReportSource{};
+    if (text == nullptr) return false;
+    // The settings file may hold the text with blanks around it; a 0 ends it.
+    const void* nul = std::memchr(text, 0, length);
+    if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    while (length > 0 && IsSpace(*text)) ++text, --length;
+    while (length > 0 && IsSpace(text[length - 1])) --length;
+    if (length == 0 || length >= REPORT_TEMPLATE_SIZE) return false;
+
+    ReportSource parsed{};
+    size_t at = 0, hostStart = 0, hostLength = 0;
+    if (!ReadSchemeAndHost(text, length, &at, &parsed, &hostStart, &hostLength) ||
+        !ReadPathAndPlaceholder(text, length, at, &parsed))
+        return false;
     std::memcpy(parsed.Template, text, length);
     parsed.Template[length] = 0;
     std::memcpy(parsed.Host, text + hostStart, hostLength);
     parsed.Host[hostLength] = 0;
-    parsed.Https = https ? 1 : 0;
-    parsed.Port = static_cast<uint16_t>(port);
     *source = parsed;
     return true;
 }
