@@ -13,6 +13,7 @@
 #include "platform/http.h"
 #include "realweather/area_plan.h"
 #include "realweather/fetch_schedule.h"
+#include "realweather/real_weather_texts.h"
 #include "realweather/report_answer.h"
 #include "realweather/report_source.h"
 #include "realweather/station_id.h"
@@ -202,64 +203,29 @@ bool Call(const FetchOptions& options, const char* url, int64_t reference, Fetch
     request.TimeLimitMs = options.TimeLimitMs;
     WaitForTurn(schedule, url);
     HttpAnswer answer;
-    const char* host = State.Source.Host;
-    if (!PlatformHttpGet(request, State.Body, sizeof State.Body, &answer)) {
-        FetchCallEnded(schedule, FETCH_FAILED, 0, MonotonicSeconds());
-        if (answer.Failure == HTTP_CUT_SHORT) {  // the host was reached
-            Print(err, "nimbrel-weather: %s: %s: nothing was read\n", host, answer.Message);
-            return false;
-        }
-        Print(err, "nimbrel-weather: could not reach %s: %s\n", host, answer.Message);
-        if (answer.Failure == HTTP_TLS_UNAVAILABLE)
-            Put(err, "nimbrel-weather: name an http:// mirror of the service with --source\n");
-        return false;
-    }
-    if (answer.Status == 200) {
+    PlatformHttpGet(request, State.Body, sizeof State.Body, &answer);
+    FetchOutcome outcome = JudgeHttpAnswer(answer);
+    bool heldNoReport = false;
+    if (outcome == FETCH_SUCCESS && answer.Status == 200) {
         ReadReportAnswer(State.Body, answer.BodyLength, answer.BodyComplete != 0, reference, &State.Table,
                          reading);
-        if (AnswerHeldNoReport(*reading)) {
-            FetchCallEnded(schedule, FETCH_FAILED, 0, MonotonicSeconds());
-            char line[80];
-            if (reading->Lines == 0) {  // all it held was a last line that may be cut
-                const size_t start = LastLineStart(State.Body, answer.BodyLength);
-                FirstLine(State.Body + start, answer.BodyLength - start, line, sizeof line);
-                Print(err,
-                      "nimbrel-weather: %s: the answer ended inside its only line, which may be cut: %s\n",
-                      host, line);
-                return false;
-            }
-            FirstLine(State.Body, answer.BodyLength, line, sizeof line);
-            Print(err, "nimbrel-weather: %s answered with no reports but: %s\n", host, line);
-            return false;
-        }
-        FetchCallEnded(schedule, FETCH_SUCCESS, 0, MonotonicSeconds());
-        return true;
+        heldNoReport = AnswerHeldNoReport(*reading);
+        if (heldNoReport) outcome = FETCH_FAILED;
     }
-    if (answer.Status == 204) {
-        FetchCallEnded(schedule, FETCH_SUCCESS, 0, MonotonicSeconds());
-        return true;
-    }
-    if (answer.Status == 429) {
-        int64_t wait = 0;
-        const bool said = ParseRetryAfter(answer.RetryAfter, std::strlen(answer.RetryAfter), &wait);
-        FetchCallEnded(schedule, FETCH_TOO_MANY, wait, MonotonicSeconds());
-        if (said)
-            Print(err, "nimbrel-weather: %s: too many requests (HTTP 429); it asks to wait %lld s\n", host,
-                  static_cast<long long>(wait));
-        else
-            Print(err, "nimbrel-weather: %s: too many requests (HTTP 429); wait at least %lld s\n", host,
-                  static_cast<long long>(FETCH_TOO_MANY_WAIT_SECONDS));
-        return false;
-    }
-    char line[120];
-    FirstLine(State.Body, answer.BodyLength, line, sizeof line);
-    if (answer.Status == 400) {
-        FetchCallEnded(schedule, FETCH_REFUSED, 0, MonotonicSeconds());
-        Print(err, "nimbrel-weather: %s refused the request (HTTP 400): %s\n", host, line);
-    } else {
-        FetchCallEnded(schedule, FETCH_FAILED, 0, MonotonicSeconds());
-        Print(err, "nimbrel-weather: %s answered HTTP %d: %s\n", host, static_cast<int>(answer.Status), line);
-    }
+    FetchCallEnded(schedule, outcome, RetryAfterSeconds(answer), MonotonicSeconds());
+    if (outcome == FETCH_SUCCESS) return true;
+    // The answer's first line, or the only line it ended inside, for the message.
+    char line[120] = "";
+    const bool onlyLineCut = heldNoReport && reading->Lines == 0;
+    const size_t start = onlyLineCut ? LastLineStart(State.Body, answer.BodyLength) : 0;
+    if (answer.Failure == HTTP_ANSWERED)
+        FirstLine(State.Body + start, answer.BodyLength - start, line, sizeof line);
+    char text[REAL_WEATHER_TEXT_SIZE];
+    FetchProblemText(answer, heldNoReport, State.Source.Host, PROBLEM_LINE, text, sizeof text,
+                     {line, onlyLineCut});
+    Print(err, "nimbrel-weather: %s\n", text);
+    if (answer.Failure == HTTP_TLS_UNAVAILABLE)
+        Put(err, "nimbrel-weather: name an http:// mirror of the service with --source\n");
     return false;
 }
 

@@ -8,7 +8,7 @@
 #include "display/connection.h"
 #include "display/placement_store.h"
 #include "display/real_weather_source.h"
-#include "display/real_weather_texts.h"
+#include "realweather/real_weather_texts.h"
 #include "display/refresh.h"
 #include "display/shell.h"
 #include "display/weather_write.h"

@@ -8,7 +8,7 @@
 #include "display/keeping_menu.h"
 #include "display/metar_commands.h"
 #include "display/pending_apply.h"
-#include "display/real_weather_texts.h"
+#include "realweather/real_weather_texts.h"
 #include "display/refresh.h"
 #include "display/shell.h"
 #include "display/undo_steps.h"

@@ -1,4 +1,4 @@
-#include "display/real_weather_texts.h"
+#include "realweather/real_weather_texts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -135,9 +135,52 @@ int64_t RetryAfterSeconds(const HttpAnswer& answer) {
     return ParseRetryAfter(answer.RetryAfter, length, &seconds) ? seconds : 0;
 }
 
+namespace {
+
+// nimbrel-weather's line for a problem: the same cases as the window's texts, with the
+// answer's own words quoted and a 429's wait in seconds.
+void LineProblemText(const HttpAnswer& answer, bool heldNoReport, const char* host, const ProblemQuote& quote,
+                     char* out, size_t outSize) {
+    const char* line = quote.Line != nullptr ? quote.Line : "";
+    if (answer.Failure == HTTP_CUT_SHORT) {
+        std::snprintf(out, outSize, "%s: %s: nothing was read", host, answer.Message);
+    } else if (answer.Failure != HTTP_ANSWERED) {
+        std::snprintf(out, outSize, "could not reach %s: %s", host, answer.Message);
+    } else if (answer.Status == 429) {
+        int64_t wait = 0;
+        const void* end = std::memchr(answer.RetryAfter, 0, sizeof answer.RetryAfter);
+        const size_t length = end != nullptr
+                                  ? static_cast<size_t>(static_cast<const char*>(end) - answer.RetryAfter)
+                                  : sizeof answer.RetryAfter;
+        if (ParseRetryAfter(answer.RetryAfter, length, &wait))
+            std::snprintf(out, outSize, "%s: too many requests (HTTP 429); it asks to wait %lld s", host,
+                          static_cast<long long>(wait));
+        else
+            std::snprintf(out, outSize, "%s: too many requests (HTTP 429); wait at least %lld s", host,
+                          static_cast<long long>(FETCH_TOO_MANY_WAIT_SECONDS));
+    } else if (answer.Status == 400) {
+        std::snprintf(out, outSize, "%s refused the request (HTTP 400): %s", host, line);
+    } else if (answer.Status != 200 && answer.Status != 204) {
+        std::snprintf(out, outSize, "%s answered HTTP %d: %s", host, static_cast<int>(answer.Status), line);
+    } else if (heldNoReport && quote.OnlyLineCut) {
+        std::snprintf(out, outSize, "%s: the answer ended inside its only line, which may be cut: %s", host,
+                      line);
+    } else if (heldNoReport) {
+        std::snprintf(out, outSize, "%s answered with no reports but: %s", host, line);
+    } else {
+        std::snprintf(out, outSize, "%s has no reports", host);
+    }
+}
+
+}  // namespace
+
 void FetchProblemText(const HttpAnswer& answer, bool heldNoReport, const char* host, ProblemForm form,
-                      char* out, size_t outSize) {
+                      char* out, size_t outSize, const ProblemQuote& quote) {
     if (out == nullptr || outSize == 0) return;
+    if (form == PROBLEM_LINE) {
+        LineProblemText(answer, heldNoReport, host, quote, out, outSize);
+        return;
+    }
     const bool sentence = form == PROBLEM_SENTENCE;
     if (answer.Failure == HTTP_TOO_LARGE) {
         // The host was reached: it sent more than is read.

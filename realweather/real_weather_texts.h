@@ -33,12 +33,19 @@ FetchOutcome JudgeHttpAnswer(const HttpAnswer& answer);
 int64_t RetryAfterSeconds(const HttpAnswer& answer);
 
 // Why a fetch brought no report, for a sentence of its own ("Could not reach
-// aviationweather.gov: timed out.") or inside the follow status line ("cannot reach
-// aviationweather.gov (timed out)"). heldNoReport: an answer came, but held not one report
-// (an error page, garbage).
-enum ProblemForm : uint8_t { PROBLEM_SENTENCE = 0, PROBLEM_CLAUSE = 1 };
+// aviationweather.gov: timed out."), inside the follow status line ("cannot reach
+// aviationweather.gov (timed out)"), or as nimbrel-weather's line ("could not reach
+// aviationweather.gov: timed out"), which quotes what the answer began with. heldNoReport: an
+// answer came, but held not one report (an error page, garbage).
+enum ProblemForm : uint8_t { PROBLEM_SENTENCE = 0, PROBLEM_CLAUSE = 1, PROBLEM_LINE = 2 };
+// What the line form quotes: the answer's first line, or (OnlyLineCut) the only line the
+// answer ended inside.
+struct ProblemQuote {
+    const char* Line;
+    bool OnlyLineCut;
+};
 void FetchProblemText(const HttpAnswer& answer, bool heldNoReport, const char* host, ProblemForm form,
-                      char* out, size_t outSize);
+                      char* out, size_t outSize, const ProblemQuote& quote = {nullptr, false});
 
 // Why a call to the service does not go now, and the first whole minute at or after at when
 // it may: "aviationweather.gov asked to wait (too many requests). Ask again at 10:55Z or
