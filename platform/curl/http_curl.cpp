@@ -111,6 +111,32 @@ bool Fail(HttpAnswer* answer, HttpFailure failure, const char* message, const ch
     return false;
 }
 
+// A refused protocol: a redirect to where the rule forbids, or no TLS in this libcurl.
+bool FailUnsupported(CURL* curl, const char* errorText, bool https, HttpAnswer* answer) {
+    long redirects = 0;
+    const char* url = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url);
+    if (redirects > 0 && https && url != nullptr && std::strncmp(url, "http:", 5) == 0)
+        return Fail(answer, HTTP_OTHER, "redirected from https to http");
+    if (redirects > 0) return Fail(answer, HTTP_OTHER, "redirected to where it cannot follow");
+    if (https) return Fail(answer, HTTP_TLS_UNAVAILABLE, "secure connections (HTTPS) are not available");
+    return Fail(answer, HTTP_OTHER,
+                errorText[0] != '\0' ? errorText : curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
+}
+
+// Short of its Content-Length, or a chunked body without its last chunk.
+bool FailCutShort(CURL* curl, HttpAnswer* answer) {
+    curl_off_t came = 0, announced = -1;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &came);
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced < 0) return Fail(answer, HTTP_CUT_SHORT, "the answer was cut short");
+    char message[HTTP_MESSAGE_SIZE];
+    std::snprintf(message, sizeof message, "the answer was cut short (%lld of %lld bytes)",
+                  static_cast<long long>(came), static_cast<long long>(announced));
+    return Fail(answer, HTTP_CUT_SHORT, message);
+}
+
 bool FailFromCode(CURL* curl, CURLcode code, const Transfer& transfer, const char* errorText, bool https,
                   HttpAnswer* answer) {
     switch (code) {
@@ -135,18 +161,8 @@ bool FailFromCode(CURL* curl, CURLcode code, const Transfer& transfer, const cha
         case CURLE_ABORTED_BY_CALLBACK:
             if (transfer.Downgraded) return Fail(answer, HTTP_OTHER, "redirected from https to http");
             break;
-        case CURLE_UNSUPPORTED_PROTOCOL: {
-            long redirects = 0;
-            const char* url = nullptr;
-            curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
-            curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url);
-            if (redirects > 0 && https && url != nullptr && std::strncmp(url, "http:", 5) == 0)
-                return Fail(answer, HTTP_OTHER, "redirected from https to http");
-            if (redirects > 0) return Fail(answer, HTTP_OTHER, "redirected to where it cannot follow");
-            if (https)
-                return Fail(answer, HTTP_TLS_UNAVAILABLE, "secure connections (HTTPS) are not available");
-            break;
-        }
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return FailUnsupported(curl, errorText, https, answer);
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
@@ -159,17 +175,8 @@ bool FailFromCode(CURL* curl, CURLcode code, const Transfer& transfer, const cha
         case CURLE_SSL_ENGINE_INITFAILED:
             return Fail(answer, HTTP_TLS_UNAVAILABLE, "secure connections (TLS) are not available",
                         errorText);
-        case CURLE_PARTIAL_FILE: {
-            // Short of its Content-Length, or a chunked body without its last chunk.
-            curl_off_t came = 0, announced = -1;
-            curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &came);
-            curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-            if (announced < 0) return Fail(answer, HTTP_CUT_SHORT, "the answer was cut short");
-            char message[HTTP_MESSAGE_SIZE];
-            std::snprintf(message, sizeof message, "the answer was cut short (%lld of %lld bytes)",
-                          static_cast<long long>(came), static_cast<long long>(announced));
-            return Fail(answer, HTTP_CUT_SHORT, message);
-        }
+        case CURLE_PARTIAL_FILE:
+            return FailCutShort(curl, answer);
         case CURLE_GOT_NOTHING:
             return Fail(answer, HTTP_OTHER, "the server closed the connection without an answer");
         case CURLE_RECV_ERROR:
