@@ -8,13 +8,13 @@
 #include "display/connection.h"
 #include "display/placement_store.h"
 #include "display/real_weather_source.h"
-#include "realweather/real_weather_texts.h"
 #include "display/refresh.h"
 #include "display/shell.h"
 #include "display/weather_write.h"
 #include "editing/keep_texts.h"
 #include "link/request_batch.h"
 #include "platform/files.h"
+#include "realweather/real_weather_texts.h"
 #include "realweather/utc_time.h"
 #include "weather/exchange.h"
 #include "weather/metar.h"
@@ -23,76 +23,11 @@ FollowWeatherState Follow;
 
 namespace {
 
-// The station request goes back to what the window shows, so that its next refresh reads
-// its own source. A window on the aircraft's weather reads another area and sent none.
-void QueueShownRequest() {
-    const WeatherMode source = Exchange.SourceMode;
-    if (source == MODE_GLOBAL || source == MODE_STATION || source == MODE_LOCATION)
-        QueueStationRequest(Exchange.Request);
-}
-
-bool ReadAircraftPosition(double* latitude, double* longitude) {
-    WeatherBlock aircraft{};
-    bool read = false;
-    {
-        const BusySpell busy;
-        LinkRead(AREA_AIRCRAFT_WEATHER, WEATHER_BLOCK_SIZE, aircraft.Bytes);
-        read = LinkProcess() != 0;
-    }
-    if (!read || BlockTimeStamp(aircraft) == 0 || IcaoIsGlob(BlockIcao(aircraft))) return false;
-    const double lat = BlockLatitude(aircraft), lon = BlockLongitude(aircraft);
-    if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180)
-        return false;
-    // Exactly 0, 0 is what a block without a place holds.
-    if (lat == 0.0 && lon == 0.0) return false;
-    *latitude = lat;
-    *longitude = lon;
-    return true;
-}
-
 // A simulator started anew has weather of its own: nothing in the book is true of it.
 void ForgetOtherSimulator() {
     if (Connection.SimulatorWindow == 0 || Connection.SimulatorWindow == Follow.BookSimulator) return;
     FollowBookClear(&Follow.Book);
     Follow.BookSimulator = Connection.SimulatorWindow;
-}
-
-// Asks the module for the station's block, and gives the station request back to the shown
-// source. The request lies over bytes 4 to 31 of the block read (its identifier and a
-// position of 0, 0): a module that has not answered yet shows the block before it under the
-// station's identifier, at 0, 0. FOLLOW_STATION_SET for a block that is the station's own answer.
-FollowStationResult AskStation(const uint8_t icao[4], WeatherBlock* block) {
-    WeatherBlock before{};
-    StationRequest request{};
-    std::memcpy(request.Bytes + SRQ_ICAO, icao, 4);
-    LinkRead(AREA_REQUESTED_WEATHER, WEATHER_BLOCK_SIZE, before.Bytes);
-    QueueStationRequest(request);
-    if (LinkProcess() == 0) return FOLLOW_STATION_LINK_FAILED;
-    LinkRead(AREA_REQUESTED_WEATHER, WEATHER_BLOCK_SIZE, block->Bytes);
-    QueueShownRequest();
-    if (LinkProcess() == 0) {
-        // The module may hold this station's request: a refresh would read it as the shown
-        // source's weather. One more try to give the request back.
-        QueueShownRequest();
-        LinkProcess();
-        return FOLLOW_STATION_LINK_FAILED;
-    }
-    if (std::memcmp(BlockIcao(*block), icao, 4) != 0) return FOLLOW_STATION_LATE;
-    if (BlockTimeStamp(*block) == 0) return FOLLOW_STATION_UNKNOWN;
-    // Still our request's position: the module has not placed the station yet.
-    if (BlockLatitude(*block) == 0.0 && BlockLongitude(*block) == 0.0) return FOLLOW_STATION_LATE;
-    // The block before, under this station's name: the module re-stamps weather at any
-    // time, so the stamp is left out of the compare.
-    static_assert(AREA_STATION_REQUEST - AREA_REQUESTED_WEATHER + STATION_REQUEST_SIZE <= OFS_TIMESTAMP,
-                  "the compare starts after the request, at or before the stamp");
-    constexpr uint32_t AFTER_REQUEST = AREA_STATION_REQUEST - AREA_REQUESTED_WEATHER + STATION_REQUEST_SIZE;
-    constexpr uint32_t AFTER_STAMP = OFS_TIMESTAMP + 4;
-    const bool sameAsBefore = std::memcmp(BlockIcao(before), icao, 4) != 0 &&
-                              std::memcmp(before.Bytes + AFTER_REQUEST, block->Bytes + AFTER_REQUEST,
-                                          OFS_TIMESTAMP - AFTER_REQUEST) == 0 &&
-                              std::memcmp(before.Bytes + AFTER_STAMP, block->Bytes + AFTER_STAMP,
-                                          WEATHER_BLOCK_SIZE - AFTER_STAMP) == 0;
-    return sameAsBefore ? FOLLOW_STATION_LATE : FOLLOW_STATION_SET;
 }
 
 // A try of the cycle: the aircraft's position read now and the calls around it planned. A try
@@ -101,8 +36,12 @@ FollowStationResult AskStation(const uint8_t icao[4], WeatherBlock* block) {
 // now: the schedule's clock (FetchClock::Tick).
 bool StartTry(int64_t now) {
     double latitude = 0, longitude = 0;
-    if (!ReadAircraftPosition(&latitude, &longitude) ||
-        !AreaPlanStart(&Follow.Plan, latitude, longitude, Follow.RadiusNm)) {
+    bool placed = false;
+    {
+        const BusySpell busy;
+        placed = ReadAircraftPosition(&latitude, &longitude);
+    }
+    if (!placed || !AreaPlanStart(&Follow.Plan, latitude, longitude, Follow.RadiusNm)) {
         Follow.Note = FOLLOW_NOTE_NO_POSITION;
         Follow.PositionRetryAt = now + FOLLOW_POSITION_WAIT_SECONDS;
         return false;
@@ -266,8 +205,16 @@ FollowStationResult FollowWriteStation(const FetchedReport& report, double latit
     if (report.Time < now - REPORT_MAX_AGE_SECONDS) return FOLLOW_STATION_TOO_OLD;
     const BusySpell busy;
     WeatherBlock block{};
-    const FollowStationResult asked = AskStation(icao, &block);
-    if (asked != FOLLOW_STATION_SET) return asked;
+    switch (AskStation(icao, &block)) {
+        case STATION_LINK_FAILED:
+            return FOLLOW_STATION_LINK_FAILED;
+        case STATION_NOT_YET:
+            return FOLLOW_STATION_LATE;
+        case STATION_UNKNOWN:
+            return FOLLOW_STATION_UNKNOWN;
+        default:
+            break;
+    }
     const double stationLatitude = BlockLatitude(block), stationLongitude = BlockLongitude(block);
     const bool placed = std::isfinite(stationLatitude) && std::isfinite(stationLongitude) &&
                         !(stationLatitude == 0.0 && stationLongitude == 0.0);
