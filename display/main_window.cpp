@@ -4,13 +4,11 @@
 
 #include "display/connection.h"
 #include "display/error_box.h"
-#include "display/follow_weather.h"
 #include "display/keeping_menu.h"
 #include "display/list_update.h"
 #include "display/metar_commands.h"
 #include "display/pending_apply.h"
 #include "display/placement_store.h"
-#include "display/real_weather.h"
 #include "display/refresh.h"
 #include "display/screen_geometry.h"
 #include "display/shell.h"
@@ -19,6 +17,7 @@
 #include "display/undo_steps.h"
 #include "display/weather_files.h"
 #include "display/weather_lists.h"
+#include "display/window_part.h"
 #include "editing/edit_controller.h"
 #include "link/request_batch.h"
 #include "platform/dialog.h"
@@ -114,9 +113,7 @@ int32_t MainWindowCreated(WindowHandle window) {
         PlatformCheckMenuItem(window, IDM_AUTOREFRESH, true);
     }
     PlatformStartTimer(window, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);
-    FollowLoadSettings();
-    PlatformCheckMenuItem(window, IDM_FOLLOW_WEATHER, FollowIsOn());
-    PlatformStartTimer(window, TIMER_REAL_WEATHER, REAL_WEATHER_PERIOD_MS);
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->Created(window);
     ScaleDefaultSize(window, dpi);
     return 0;
 }
@@ -151,9 +148,7 @@ void MainWindowDpiChanged(int32_t dpi, int32_t x, int32_t y, int32_t width, int3
 
 void MainWindowClosing() {
     if (Connection.AutoRefresh) PlatformStopTimer(Shell.MainWindow, TIMER_AUTOREFRESH);
-    PlatformStopTimer(Shell.MainWindow, TIMER_REAL_WEATHER);
-    // A fetch in flight is dropped: the program ends without waiting for the network.
-    PlatformFetchCancel();
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->Closing(Shell.MainWindow);
     for (WindowHandle& list : Shell.WeatherLists) {
         if (list == 0) continue;
         PlatformDestroyWindow(list);
@@ -222,31 +217,26 @@ bool MainWindowCommand(uintptr_t commandParameter) {
         case IDM_KEEP_CONTINUE:
             PendingContinue();
             break;
-        case IDM_REAL_WEATHER:
-            RealWeatherCommand();
-            break;
-        case IDM_FOLLOW_WEATHER:
-            FollowToggleCommand();
-            PlatformCheckMenuItem(Shell.MainWindow, IDM_FOLLOW_WEATHER, FollowIsOn());
-            break;
         case IDM_SIDE_VIEW:
             ToggleSideViewPane(Shell.MainWindow);
             MainWindowResized(false);
             break;
         default:
+            if (WindowParts.Installed != nullptr)
+                WindowParts.Installed->Command(static_cast<uint32_t>(command));
             break;
     }
     return false;
 }
 
 void MainWindowTimer(uint32_t timerId) {
-    if (timerId == TIMER_REAL_WEATHER)
-        RealWeatherTick();
-    else
-        SupervisionTick(timerId);
+    if (WindowParts.Installed != nullptr && WindowParts.Installed->Timer(timerId)) return;
+    SupervisionTick(timerId);
 }
 
-void MainWindowFetchDone() { RealWeatherFetchDone(); }
+void MainWindowFetchDone() {
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->FetchDone();
+}
 
 void MainWindowListKey(WindowHandle sender, int32_t virtualKey) {
     if (Connection.SimulatorWindow == 0) {
@@ -329,8 +319,7 @@ void ResetProgramState() {
     Pending = PendingApply{};
     KeepingMenu = KeepingMenuState{};
     SidePane = SideViewPaneState{};
-    FollowReset();
-    StationFetchReset();
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->Reset();
 }
 
 void MainWindowColoursChanged() {

@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "display/connection.h"
-#include "display/follow_weather.h"
 #include "display/main_window.h"
 #include "display/shell.h"
 #include "display/weather_files.h"
@@ -21,6 +20,8 @@
 #include "platform/win32/screen_win32.h"
 #include "platform/win32/side_view_win32.h"
 #include "platform/win32/win32_shell.h"
+#include "realweather_window/follow_weather.h"
+#include "realweather_window/real_weather_part.h"
 
 HINSTANCE ProgramInstance = nullptr;
 
@@ -221,6 +222,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     // Without its class the window has no side view, and lays out its lists as without it.
     RegisterSideView();
     RecordBaseTitle();
+    InstallWindowPart(&REAL_WEATHER_PART);
     HWND window =
         CreateWindowExA(0, MAIN_WINDOW_CLASS, BASE_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr, nullptr, instance, nullptr);

@@ -33,7 +33,10 @@ const std::vector<Layer> LAYERS = {
     {"realweather", {"common", "platform", "weather"}},  // reports fetched from a weather service
     {"sideview", {"common", "weather"}},                 // the picture of a weather block
     {"editing", {"common", "platform", "resources", "link", "weather"}},
-    {"display", {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing"}},
+    {"display", {"common", "platform", "resources", "link", "weather", "sideview", "editing"}},
+    // Real weather in the window, over the shell: the shell reaches it through an installed part.
+    {"realweather_window",
+     {"common", "platform", "resources", "link", "weather", "realweather", "editing", "display"}},
     {"cli", {"common", "platform", "weather", "realweather", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
@@ -41,7 +44,8 @@ const std::vector<Layer> LAYERS = {
     {"platform/curl", {"common", "platform"}},   // HTTP for the Linux nimbrel-weather
     {"platform/posix", {"common", "platform"}},  // its file saving
     {"platform/win32",
-     {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing", "display"}},
+     {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing", "display",
+      "realweather_window"}},
 };
 
 // Units that compute without any window, dialog or link: they may import only these.

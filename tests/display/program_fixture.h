@@ -8,32 +8,35 @@
 #include <string>
 #include <vector>
 
-#include "display/follow_weather.h"
 #include "display/placement_store.h"
-#include "display/real_weather.h"
 #include "display/undo_steps.h"
 #include "platform/fake/fake_dialog.h"
 #include "platform/fake/fake_files.h"
-#include "platform/fake/fake_http.h"
 #include "resources/dialog_ids.h"
 #include "tests/display/app_fixture.h"
-#include "tests/support/real_weather_program.h"
+#include "tests/support/program_over_model.h"
 #include "tools/module_standin/weather_model.h"
 
 class ProgramFixture : public AppFixture {
 protected:
     std::vector<std::vector<uint8_t>> Bodies;  // every body the module received
 
+    // The part of the window installed (real weather), and its timer; none by default.
+    const WindowPart* Part = nullptr;
+    uint32_t PartTimer = 0;
+
     // The program started over the model; the aircraft on the global weather or on its own.
     void StartProgram(bool aircraftOnGlobal) {
         StandinOptions options = StandinDefaultOptions();
         options.TickIntervalMs = 0;
         options.AircraftOnGlobal = aircraftOnGlobal;
-        ASSERT_TRUE(StartRealWeatherProgram(&Space, options, MAIN_WINDOW, SIMULATOR, OnWrite, this));
+        ASSERT_TRUE(
+            StartProgramOverModel(&Space, options, MAIN_WINDOW, SIMULATOR, OnWrite, this, Part, PartTimer));
         ASSERT_EQ(Refresh.CurrentMode, MODE_AIRCRAFT);
     }
     void TearDown() override {
-        FollowReset();
+        ResetProgramState();
+        InstallWindowPart(nullptr);
         SetTitleStatus("");
         AppFixture::TearDown();
     }
@@ -49,8 +52,8 @@ protected:
         self->ModuleWrite(space, offset, size);
     }
 
-    // One second of the window: the refresh tick, what it posted, the real-weather tick.
-    void Tick() { RealWeatherProgramTick(); }
+    // One second of the window: the refresh tick, what it posted, the part's tick.
+    void Tick() { ProgramTick(PartTimer); }
     void RunPosted() { RunPostedCommands(); }
 
     // The window shows the station, as after the Station dialog.

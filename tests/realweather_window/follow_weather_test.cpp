@@ -14,7 +14,7 @@
 #include "display/undo_commands.h"
 #include "display/weather_write.h"
 #include "resources/dialog_ids.h"
-#include "tests/display/real_weather_fixture.h"
+#include "tests/realweather_window/real_weather_fixture.h"
 #include "weather/metar.h"
 
 namespace {

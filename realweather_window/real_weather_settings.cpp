@@ -1,4 +1,4 @@
-#include "display/real_weather_source.h"
+#include "realweather_window/real_weather_settings.h"
 
 #include <cstdio>
 #include <cstring>

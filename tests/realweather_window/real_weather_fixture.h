@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/display/program_fixture.h"
+#include "tests/support/real_weather_program.h"
 
 class RealWeatherFixture : public ProgramFixture {
 protected:
@@ -17,8 +18,11 @@ protected:
         ProgramFixture::SetUp();
         // A week since the computer started: the schedule's clock is not UTC's, and the code
         // must not take one for the other.
-        FakeKernel.MonotonicMs = int64_t{7} * 24 * 3600 * 1000;
+        FakeHttpReset();
+        Part = &REAL_WEATHER_PART;
+        PartTimer = TIMER_REAL_WEATHER;
         StartProgram(false);
+        FakeKernel.MonotonicMs = int64_t{7} * 24 * 3600 * 1000;
     }
 
     // A module slow to take the requests of a station: the next ones are passed over. Meanwhile

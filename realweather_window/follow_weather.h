@@ -74,7 +74,7 @@ enum FollowStationResult : uint8_t {
 // The follow's owner: the settings, the schedule and the book, one cycle's reports and
 // counts, and the status line. Large: reset in place by FollowReset, never copied. The
 // schedule is the one of every call to the weather service, the one-station command's too
-// (display/real_weather.cpp), so that both together keep to the service's rules.
+// (realweather_window/station_weather.cpp), so that both together keep to the service's rules.
 struct FollowWeatherState {
     bool On;
     int32_t Minutes;

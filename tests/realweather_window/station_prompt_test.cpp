@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "display/real_weather.h"
-#include "display/real_weather_source.h"
+#include "realweather_window/station_weather.h"
+#include "realweather_window/real_weather_settings.h"
 #include "realweather/real_weather_texts.h"
 #include "realweather/utc_time.h"
 

@@ -6,18 +6,18 @@
 // the schedule following uses (Follow.Schedule), and its answer goes back into it: a wait of
 // a few seconds is waited out, a longer one opens the dialog saying when to ask again. The window never
 // waits: the answer comes as PLATFORM_FETCH_DONE_MESSAGE, and RealWeatherFetchDone hands it
-// to this command or to following (display/follow_weather.h), whichever started it.
+// to this command or to following (realweather_window/follow_weather.h), whichever started it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "display/real_weather_source.h"
 #include "editing/keep_dialogs.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "realweather/report_answer.h"
 #include "realweather/report_source.h"
+#include "realweather_window/real_weather_settings.h"
 
 // The prompt's template and items; resources/dialog_ids.h holds the same numbers for the
 // resource script (a redefinition with the same value is allowed).

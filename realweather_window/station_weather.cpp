@@ -1,14 +1,12 @@
-#include "display/real_weather.h"
+#include "realweather_window/station_weather.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "display/error_box.h"
-#include "display/follow_weather.h"
 #include "display/keeping_menu.h"
 #include "display/metar_commands.h"
 #include "display/pending_apply.h"
-#include "realweather/real_weather_texts.h"
 #include "display/refresh.h"
 #include "display/shell.h"
 #include "display/undo_steps.h"
@@ -16,7 +14,9 @@
 #include "display/weather_write.h"
 #include "editing/keep_texts.h"
 #include "platform/dialog.h"
+#include "realweather/real_weather_texts.h"
 #include "realweather/station_id.h"
+#include "realweather_window/follow_weather.h"
 
 static_assert(REPORT_URL_SIZE <= HTTP_URL_SIZE, "a report URL must fit a request");
 

@@ -7,7 +7,7 @@
 
 #include "display/pending_apply.h"
 #include "resources/dialog_ids.h"
-#include "tests/display/real_weather_fixture.h"
+#include "tests/realweather_window/real_weather_fixture.h"
 #include "weather/metar.h"
 
 namespace {

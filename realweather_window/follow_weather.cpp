@@ -1,4 +1,4 @@
-#include "display/follow_weather.h"
+#include "realweather_window/follow_weather.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,6 @@
 
 #include "display/connection.h"
 #include "display/placement_store.h"
-#include "display/real_weather_source.h"
 #include "display/refresh.h"
 #include "display/shell.h"
 #include "display/weather_write.h"
@@ -16,6 +15,7 @@
 #include "platform/files.h"
 #include "realweather/real_weather_texts.h"
 #include "realweather/utc_time.h"
+#include "realweather_window/real_weather_settings.h"
 #include "weather/exchange.h"
 #include "weather/metar.h"
 
