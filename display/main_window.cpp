@@ -163,69 +163,64 @@ void MainWindowClosing() {
     PlatformDestroyWindow(Shell.MainWindow);
 }
 
+namespace {
+
+void RefreshCommand() { RefreshWeather(); }
+void AboutCommand() {
+    PlatformRunAboutBox(Shell.MainWindow);
+    EditListEntry(LIST_CURRENT, ACTION_SELECT);
+}
+void ClearAllCommand() { SendCommand(SendClearAll); }
+void GlobalCommand() { SendCommand(SendGlobal); }
+void UndoMenuCommand() { UndoCommand(false); }
+void RedoMenuCommand() { UndoCommand(true); }
+void SideViewCommand() {
+    ToggleSideViewPane(Shell.MainWindow);
+    MainWindowResized(false);
+}
+
+struct MenuCommand {
+    uint32_t Id;
+    void (*Run)();
+};
+// The shell's own commands; any other goes to the part of the window installed.
+constexpr MenuCommand MENU_COMMANDS[] = {
+    {IDM_REFRESH, RefreshCommand},
+    {IDM_ABOUT, AboutCommand},
+    {IDM_AUTOREFRESH, ToggleAutoRefresh},
+    {IDM_CLEAR_ALL, ClearAllCommand},
+    {IDM_GLOBAL, GlobalCommand},
+    {IDM_AUTOCONNECT, ToggleAutoConnect},
+    {IDM_CONNECT, ConnectCommand},
+    {IDM_DISCONNECT, DisconnectCommand},
+    {IDM_OPEN_WEATHER, OpenWeatherCommand},
+    {IDM_SAVE_WEATHER, SaveWeatherCommand},
+    {IDM_UNDO, UndoMenuCommand},
+    {IDM_REDO, RedoMenuCommand},
+    {IDM_COPY_METAR, CopyMetarCommand},
+    {IDM_SET_METAR, SetMetarCommand},
+    {IDM_KEEP_CONTINUE, PendingContinue},
+    {IDM_SIDE_VIEW, SideViewCommand},
+};
+
+}  // namespace
+
 bool MainWindowCommand(uintptr_t commandParameter) {
     // The lower half is the command; the upper half says where it came from: 0 a menu, 1 an
     // accelerator (the shortcuts the menus show). Any other code is a control's notification.
     const uintptr_t origin = (commandParameter >> 16) & 0xFFFF;
     if (origin != 0 && origin != 1) return false;
-    const uintptr_t command = commandParameter & 0xFFFF;
-    switch (command) {
-        case IDM_EXIT:
-            PlatformSendClose(Shell.MainWindow);
-            return true;
-        case IDM_REFRESH:
-            RefreshWeather();
-            break;
-        case IDM_ABOUT:
-            PlatformRunAboutBox(Shell.MainWindow);
-            EditListEntry(LIST_CURRENT, ACTION_SELECT);
-            break;
-        case IDM_AUTOREFRESH:
-            ToggleAutoRefresh();
-            break;
-        case IDM_CLEAR_ALL:
-            SendCommand(SendClearAll);
-            break;
-        case IDM_GLOBAL:
-            SendCommand(SendGlobal);
-            break;
-        case IDM_AUTOCONNECT:
-            ToggleAutoConnect();
-            break;
-        case IDM_CONNECT:
-            ConnectCommand();
-            break;
-        case IDM_DISCONNECT:
-            DisconnectCommand();
-            break;
-        case IDM_OPEN_WEATHER:
-            OpenWeatherCommand();
-            break;
-        case IDM_SAVE_WEATHER:
-            SaveWeatherCommand();
-            break;
-        case IDM_UNDO:
-        case IDM_REDO:
-            UndoCommand(command == IDM_REDO);
-            break;
-        case IDM_COPY_METAR:
-            CopyMetarCommand();
-            break;
-        case IDM_SET_METAR:
-            SetMetarCommand();
-            break;
-        case IDM_KEEP_CONTINUE:
-            PendingContinue();
-            break;
-        case IDM_SIDE_VIEW:
-            ToggleSideViewPane(Shell.MainWindow);
-            MainWindowResized(false);
-            break;
-        default:
-            if (WindowParts.Installed != nullptr)
-                WindowParts.Installed->Command(static_cast<uint32_t>(command));
-            break;
+    const uint32_t command = static_cast<uint32_t>(commandParameter & 0xFFFF);
+    if (command == IDM_EXIT) {
+        PlatformSendClose(Shell.MainWindow);
+        return true;
     }
+    for (const MenuCommand& entry : MENU_COMMANDS) {
+        if (entry.Id != command) continue;
+        entry.Run();
+        return false;
+    }
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->Command(command);
     return false;
 }
 
