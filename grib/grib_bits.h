@@ -50,41 +50,48 @@ struct GribSection {
     }
 };
 
-// Packed values, most significant bit first, bounded by the bits given.
+// Packed values, most significant bit first, bounded by the bytes given. Bytes are taken
+// one at a time into a 64-bit buffer, as many as it holds, so that most values need no load.
 struct GribBitReader {
     const uint8_t* Bytes = nullptr;
-    uint64_t At = 0;   // bits from Bytes
-    uint64_t End = 0;  // bits from Bytes
+    size_t Size = 0;
+    size_t Next = 0;      // the next byte to take into the buffer
+    uint64_t Buffer = 0;  // bits not read yet, from the top
+    unsigned Count = 0;   // how many
     bool Failed = false;
 
     GribBitReader() = default;
-    GribBitReader(const uint8_t* bytes, size_t size, uint64_t startBit)
-        : Bytes(bytes), At(startBit), End(static_cast<uint64_t>(size) * 8) {
-        if (At > End) {
+    // Reads from startBit on; past the end it fails at once.
+    GribBitReader(const uint8_t* bytes, size_t size, uint64_t startBit) : Bytes(bytes), Size(size) {
+        if (startBit > static_cast<uint64_t>(size) * 8) {
             Failed = true;
-            At = End;
+            Next = size;
+            return;
         }
+        Next = static_cast<size_t>(startBit / 8);
+        Take(static_cast<unsigned>(startBit % 8));
     }
-
-    uint64_t Left() const { return End - At; }
 
     // The next width bits (0 to 32) as a number; past the end: 0, Failed.
     uint32_t Take(unsigned width) {
         if (width == 0) return 0;
-        if (width > 32 || width > Left()) {
-            Failed = true;
-            At = End;
-            return 0;
+        if (Count < width || width > 32) {
+            while (Count <= 56 && Next < Size) {
+                Buffer |= static_cast<uint64_t>(Bytes[Next++]) << (56 - Count);
+                Count += 8;
+            }
+            if (width > 32 || Count < width) {
+                Failed = true;
+                Buffer = 0;
+                Count = 0;
+                Next = Size;
+                return 0;
+            }
         }
-        // At most 39 bits span 5 bytes, all of them inside the bound checked above.
-        const size_t first = static_cast<size_t>(At >> 3);
-        const unsigned skip = static_cast<unsigned>(At & 7);
-        const unsigned bytes = (skip + width + 7) / 8;
-        uint64_t gathered = 0;
-        for (unsigned i = 0; i < bytes; ++i) gathered = (gathered << 8) | Bytes[first + i];
-        At += width;
-        gathered >>= bytes * 8 - skip - width;
-        return static_cast<uint32_t>(gathered & ((uint64_t{1} << width) - 1));
+        const uint32_t value = static_cast<uint32_t>(Buffer >> (64 - width));
+        Buffer <<= width;
+        Count -= width;
+        return value;
     }
 };
 

@@ -23,7 +23,8 @@ bool Why(char* why, size_t whySize, const char* format, ...) {
 }
 
 // Walks the grid's points in the file's order and tells where each goes in the normalised
-// order; points the bitmap leaves out get NaN on the way.
+// order; points the bitmap leaves out get NaN on the way. Within a line of the file (a row,
+// or a column when j is consecutive) the place moves by a fixed step, worked out per line.
 class PointPlacer {
 public:
     PointPlacer(const GribScan& scan, const uint8_t* bitmap, float* out) : Bitmap(bitmap), Out(out) {
@@ -35,20 +36,21 @@ public:
         AlongColumns = (scan.Mode & 0x20) != 0;     // points follow one another along a column
         Alternating = (scan.Mode & 0x10) != 0;      // every other line runs back
         LineLength = AlongColumns ? scan.Rows : scan.Columns;
+        StartLine();
     }
 
     // The next point that has a value gets value; false when the grid has no point left.
     bool Put(float value) {
-        SkipAbsent();
+        if (Bitmap != nullptr) SkipAbsent();
         if (Next >= Points) return false;
-        Out[Destination()] = value;
+        Out[At] = value;
         Advance();
         return true;
     }
     // Points after the last value (all out of the bitmap, when the counts agree).
     void Finish() {
         while (Next < Points) {
-            Out[Destination()] = std::numeric_limits<float>::quiet_NaN();
+            Out[At] = std::numeric_limits<float>::quiet_NaN();
             ++Absent;
             Advance();
         }
@@ -57,26 +59,32 @@ public:
 
 private:
     void SkipAbsent() {
-        if (Bitmap == nullptr) return;
         while (Next < Points && (Bitmap[Next >> 3] & (0x80u >> (Next & 7))) == 0) {
-            Out[Destination()] = std::numeric_limits<float>::quiet_NaN();
+            Out[At] = std::numeric_limits<float>::quiet_NaN();
             ++Absent;
             Advance();
         }
     }
-    uint32_t Destination() const {
-        const uint32_t along = Alternating && (Line & 1) != 0 ? LineLength - 1 - Position : Position;
+    // The place of the line's first point, and the step to the next.
+    void StartLine() {
+        const bool back = Alternating && (Line & 1) != 0;
+        const uint32_t along = back ? LineLength - 1 : 0;
         const uint32_t i = AlongColumns ? Line : along;
         const uint32_t j = AlongColumns ? along : Line;
         const uint32_t column = ColumnsReversed ? Columns - 1 - i : i;
         const uint32_t row = RowsNorthward ? j : Rows - 1 - j;
-        return row * Columns + column;
+        At = row * Columns + column;
+        const bool forward = (AlongColumns ? RowsNorthward : !ColumnsReversed) != back;
+        const uint32_t unit = AlongColumns ? Columns : 1;
+        Step = forward ? unit : 0u - unit;  // unsigned: adding it wraps to the step back
     }
     void Advance() {
         ++Next;
+        At += Step;
         if (++Position == LineLength) {
             Position = 0;
             ++Line;
+            if (Next < Points) StartLine();
         }
     }
 
@@ -86,29 +94,43 @@ private:
     bool ColumnsReversed = false, RowsNorthward = false, AlongColumns = false, Alternating = false;
     uint32_t Next = 0;  // the point in the file's order
     uint32_t Line = 0, Position = 0;
+    uint32_t At = 0, Step = 0;  // the point's place in the normalised order, and the step along its line
     uint32_t Absent = 0;
 };
 
 // Turns packed integers into values: (R + X * 2^E) / 10^D, refusing what a float cannot hold.
+// Which integers give a value a float holds is worked out once per field, so that each value
+// is checked by comparing integers.
 struct Scaler {
     double Reference, Binary, Decimal;
+    int64_t Largest;  // the largest |X| whose value a float holds; -1: none
     explicit Scaler(const GribPacking& packing)
         : Reference(packing.Reference),
           Binary(std::ldexp(1.0, packing.BinaryScale)),
-          Decimal(std::pow(10.0, -packing.DecimalScale)) {}
+          Decimal(std::pow(10.0, -packing.DecimalScale)),
+          Largest(-1) {
+        if (!std::isfinite(Binary) || !std::isfinite(Decimal)) return;
+        // A little short of the largest float, so that rounding to float cannot overflow.
+        const double room = 0.999 * FLT_MAX / Decimal - std::fabs(Reference);
+        if (!(room >= 0)) return;
+        const double largest = Binary > 0 ? room / Binary : INFINITY;
+        Largest = largest >= 0x1p53 ? int64_t{1} << 53 : static_cast<int64_t>(largest);
+    }
     bool Scale(int64_t packed, float& value) const {
-        const double scaled = (Reference + static_cast<double>(packed) * Binary) * Decimal;
-        if (!(std::fabs(scaled) <= FLT_MAX)) return false;  // also NaN
-        value = static_cast<float>(scaled);
+        if (packed > Largest || packed < -Largest) return false;
+        value = static_cast<float>((Reference + static_cast<double>(packed) * Binary) * Decimal);
         return true;
     }
 };
 
 // Whether every value that has one is the same, for a field packed with no bits per value.
 struct SameValue {
+    bool Watching;  // only a field packed with no bits per value can be constant
     bool Seen = false, Same = true;
     float First = 0;
+    explicit SameValue(bool watching) : Watching(watching) {}
     void Add(float value) {
+        if (!Watching) return;
         if (!Seen) {
             Seen = true;
             First = value;
@@ -308,7 +330,7 @@ bool GribUnpack(const GribPacking& packing, const GribScan& scan, const uint8_t*
                 size_t dataSize, float* out, GribUnpacked& result, char* why, size_t whySize) {
     result = GribUnpacked{};
     PointPlacer placer(scan, bitmap, out);
-    SameValue same;
+    SameValue same(packing.Bits == 0);
     uint32_t packedMissing = 0;
     const bool unpacked =
         packing.Template == 0
