@@ -11,6 +11,7 @@ void Append(std::vector<uint8_t>& bytes, uint64_t value, unsigned octets) {
 
 // A sign bit and a magnitude.
 void AppendSigned(std::vector<uint8_t>& bytes, int64_t value, unsigned octets) {
+    if (octets == 0) return;
     const uint64_t sign = uint64_t{1} << (8 * octets - 1);
     Append(bytes, value < 0 ? sign | static_cast<uint64_t>(-value) : static_cast<uint64_t>(value), octets);
 }
@@ -223,8 +224,8 @@ void GribBuilder::Data(const TestPacking& packing) {
         return;
     }
     if (packing.Template == 3 && packing.SpatialOrder > 0) {
-        for (unsigned k = 0; k < packing.SpatialOrder; ++k)
-            AppendSigned(Bytes, packing.FirstValues[k], packing.ExtraOctets);
+        for (unsigned k = 0; k < packing.SpatialOrder; ++k)  // (an order past 2 only to be refused)
+            AppendSigned(Bytes, k < 2 ? packing.FirstValues[k] : 0, packing.ExtraOctets);
         AppendSigned(Bytes, packing.MinimumDifference, packing.ExtraOctets);
     }
     const std::vector<TestGroup>& groups = packing.Groups;
@@ -253,7 +254,7 @@ GribBuilder& GribBuilder::RawSection(uint8_t number, const std::vector<uint8_t>&
 std::vector<uint8_t> GribBuilder::Finish() {
     Sections.push_back({8, Bytes.size()});
     Bytes.insert(Bytes.end(), {'7', '7', '7', '7'});
-    for (unsigned i = 0; i < 8; ++i) Bytes[8 + i] = static_cast<uint8_t>(Bytes.size() >> (8 * (7 - i)));
+    PutUnsigned(Bytes, 8, Bytes.size(), 8);
     return Bytes;
 }
 
