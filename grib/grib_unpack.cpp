@@ -1,7 +1,8 @@
 // Unpacking walks the packed values once, in the file's order, and places each value straight
 // at its normalised index: no copy of the field is made, so the store needs room for the field
-// only. Complex packing is checked whole (widths, lengths, bits) before the first value is
-// written, so a bad group never leaves half a field behind.
+// only. Complex packing's descriptions are checked whole (widths, lengths, bits) before the
+// first value is read, so no group can run past the data; a value found out of range later
+// refuses the file all the same.
 #include "grib/grib_unpack.h"
 
 #include <cfloat>
@@ -175,9 +176,14 @@ struct GroupLayout {
     uint64_t References = 0, Widths = 0, Lengths = 0, Values = 0;  // byte offsets in the data
 };
 
-uint32_t GroupLength(const GribPacking& packing, uint32_t group, uint32_t scaled) {
+// A group's width and length as the file describes them, in 64 bits: a reference near the top
+// of its range plus a large packed number must not wrap round to a small one.
+uint64_t GroupWidth(const GribPacking& packing, uint32_t packed) {
+    return static_cast<uint64_t>(packing.WidthReference) + packed;
+}
+uint64_t GroupLength(const GribPacking& packing, uint32_t group, uint32_t scaled) {
     if (group + 1 == packing.GroupCount) return packing.LastGroupLength;
-    return packing.LengthReference + scaled * packing.LengthIncrement;
+    return packing.LengthReference + static_cast<uint64_t>(scaled) * packing.LengthIncrement;
 }
 
 // Where the group descriptions lie, and whether the groups' widths, lengths and bits agree
@@ -212,12 +218,14 @@ bool LayOutGroups(const GribPacking& packing, const uint8_t* data, size_t dataSi
     GribBitReader lengths(data, dataSize, layout.Lengths * 8);
     uint64_t valueCount = 0, valueBits = 0;
     for (uint32_t g = 0; g < groups; ++g) {
-        const uint32_t width = packing.WidthReference + widths.Take(packing.WidthBits);
-        const uint32_t length = GroupLength(packing, g, lengths.Take(packing.LengthBits));
-        if (width > 32) return Why(why, whySize, "group %u is %u bits wide, over 32", g + 1, width);
+        const uint64_t width = GroupWidth(packing, widths.Take(packing.WidthBits));
+        const uint64_t length = GroupLength(packing, g, lengths.Take(packing.LengthBits));
+        if (width > 32)
+            return Why(why, whySize, "group %u is %llu bits wide, over 32", g + 1,
+                       static_cast<unsigned long long>(width));
         valueCount += length;
-        valueBits += static_cast<uint64_t>(length) * width;
         if (valueCount > packing.ValueCount) break;
+        valueBits += length * width;  // at most 2^32 values of 32 bits
     }
     if (valueCount != packing.ValueCount)
         return Why(why, whySize, "the lengths of the %u groups add up to %s%llu values, not %u", groups,
@@ -297,8 +305,9 @@ bool UnpackComplex(const GribPacking& packing, PointPlacer& placer, const uint8_
     const float missing = std::numeric_limits<float>::quiet_NaN();
     for (uint32_t g = 0; g < packing.GroupCount; ++g) {
         const uint32_t reference = references.Take(packing.Bits);
-        const uint32_t width = packing.WidthReference + widths.Take(packing.WidthBits);
-        const uint32_t length = GroupLength(packing, g, lengths.Take(packing.LengthBits));
+        // As checked by LayOutGroups: 32 bits wide at most, no longer than the values.
+        const auto width = static_cast<uint32_t>(GroupWidth(packing, widths.Take(packing.WidthBits)));
+        const auto length = static_cast<uint32_t>(GroupLength(packing, g, lengths.Take(packing.LengthBits)));
         const uint64_t allOnes = width == 0 ? allOnesReference : (uint64_t{1} << width) - 1;
         const uint64_t primary = management >= 1 ? allOnes : UINT64_MAX;
         const uint64_t secondary = management == 2 && allOnes > 0 ? allOnes - 1 : UINT64_MAX;

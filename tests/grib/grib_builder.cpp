@@ -46,7 +46,7 @@ unsigned BitsFor(uint64_t value) {
 }
 
 // The references and bit counts the groups' widths and lengths are written with. The last
-// group's length is given apart, so it takes no part unless it is the only one.
+// group's length is given apart, so it counts here only when it is the only one.
 struct GroupShape {
     uint8_t WidthReference = 0, WidthBits = 0;
     uint32_t LengthReference = 0;
