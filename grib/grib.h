@@ -7,10 +7,13 @@
 // naming the message, the section and the byte: it never reads past the bytes it is given and
 // never hands out numbers it could not read exactly as the file packed them.
 //
-// Read: edition 2; regular latitude/longitude grids (template 3.0, every scanning mode,
-// alternating rows too); fields at a point in time (template 4.0); simple packing (5.0),
-// complex packing (5.2) and complex packing with first or second order spatial differencing
-// (5.3), with their missing values; bitmaps given, or repeated from the field before.
+// Read: edition 2; regular latitude/longitude grids (template 3.0, every scanning mode but
+// alternating columns: alternating rows are read); fields at a point in time (template 4.0);
+// simple packing (5.0), complex packing (5.2) and complex packing with first or second order
+// spatial differencing (5.3), with their missing values; bitmaps given, or repeated from an
+// earlier field of the message. Anything else is refused with a text that names it. A field
+// packed with no bits per value (and no groups) is its reference value as it stands, not
+// divided by 10^D: the service's encoder (g2c) writes a constant so, and reads it so.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +30,7 @@ struct GribGrid {
     uint32_t Columns, Rows;
     double FirstLat, LastLat;   // degrees: the southern and the northern row
     double FirstLon, LastLon;   // degrees: the western and the eastern column
-    double DeltaLon, DeltaLat;  // degrees between columns and between rows; 0 with one column or row
+    double DeltaLon, DeltaLat;  // degrees between columns and rows (one column or row: as given, or 0)
     uint8_t ScanMode;           // as the file gave it: the order the points came in
     bool WrapsAround;           // the columns go round the earth: the first column follows the last
 };
@@ -54,7 +57,7 @@ struct GribField {
     int16_t BinaryScale, DecimalScale;
     float ReferenceValue;
     uint32_t GroupCount;  // complex packing's groups; 0 for simple packing
-    bool Constant;        // no bits per value and one value everywhere
+    bool Constant;        // no bits per value, one value at every point that has one
     bool HasBitmap;
     uint32_t MissingCount;            // points without a value (NaN in the store)
     uint32_t FirstValue, ValueCount;  // the field's values in GribStore::Values: Columns x Rows

@@ -139,4 +139,28 @@ TEST(GribFixtures, EveryCutOfARealFileIsRefused) {
     }
 }
 
+TEST(GribFixtures, AServiceMessageWithAnyByteChangedIsReadOrRefusedSafely) {
+    // One message of many groups and second-order differencing: a flip in the group
+    // descriptions moves everything after it. Under the sanitizers a read past the bytes fails.
+    const std::vector<uint8_t> file = Fixture("gfs-like.grib2");
+    size_t length = 0;
+    for (size_t i = 8; i < 16; ++i) length = (length << 8) | file[i];
+    const std::vector<uint8_t> message(file.begin(), file.begin() + static_cast<ptrdiff_t>(length));
+    int refused = 0;
+    for (size_t at = 0; at < message.size(); ++at) {
+        for (uint8_t flip : {0x01, 0x08, 0x80, 0xFF}) {
+            std::vector<uint8_t> bad = message;
+            bad[at] ^= flip;
+            if (!ReadFile(bad)) {
+                ++refused;
+                continue;
+            }
+            const GribField& f = TestStore().Fields[0];
+            EXPECT_EQ(TestStore().FieldCount, 1u);
+            EXPECT_EQ(f.ValueCount, f.Grid.Columns * f.Grid.Rows);
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 }  // namespace
