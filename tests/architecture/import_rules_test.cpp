@@ -30,6 +30,7 @@ const std::vector<Layer> LAYERS = {
     {"resources", {}},
     {"link", {"common", "platform"}},
     {"weather", {"common", "link"}},
+    {"grib", {"common"}},                                // the GRIB2 reader: the model's fields aloft
     {"realweather", {"common", "platform", "weather"}},  // reports fetched from a weather service
     {"sideview", {"common", "weather"}},                 // the picture of a weather block
     {"editing", {"common", "platform", "resources", "link", "weather"}},
@@ -40,6 +41,7 @@ const std::vector<Layer> LAYERS = {
     {"cli", {"common", "platform", "weather", "realweather", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
+    {"tools/grib_dump", {"common", "grib"}},
     {"platform/fake", {"common", "platform"}},
     {"platform/curl", {"common", "platform"}},   // HTTP for the Linux nimbrel-weather
     {"platform/posix", {"common", "platform"}},  // its file saving
@@ -53,6 +55,8 @@ const std::set<std::string> PURE_UNITS = {
     "display/row_format",    "display/placement",    "display/about_box",
     "editing/parse_field",   "editing/layer_edit",   "display/screen_geometry",
     "display/settings_text", "editing/undo_history", "sideview/side_view_geometry",
+    "grib/grib_read",        "grib/grib_unpack",     "grib/grib_text",
+    "grib/grib_bits",        "grib/grib_grid",       "grib/grib",
 };
 const std::vector<std::string> PURE_MAY_IMPORT = {
     "common",           "weather/weather_block", "weather/list_kind",
@@ -196,8 +200,8 @@ TEST(ImportRules, NoUnitImportsItselfThroughOthers) {
 
 TEST(ImportRules, EverySourceFolderHasALayer) {
     std::vector<std::string> unknown;
-    for (const char* top : {"common", "platform", "resources", "link", "weather", "realweather", "sideview",
-                            "editing", "display", "cli", "tools"}) {
+    for (const char* top : {"common", "platform", "resources", "link", "weather", "grib", "realweather",
+                            "sideview", "editing", "display", "cli", "tools"}) {
         if (!fs::exists(ROOT / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(ROOT / top)) {
             const std::string relative = fs::relative(entry.path(), ROOT).generic_string();
