@@ -452,10 +452,17 @@ def check_control(r, port, template):
     statuses = [get(port, good)[0] for _ in range(3)]
     r.check("mode for 2 requests, then back", statuses == [503, 503, 200], statuses)
 
+    def newest_by_machine():  # the newest run published 4.5 h after its time
+        return dt.datetime.fromtimestamp((int(time.time()) - 16200) // 21600 * 21600, UTC)
+
+    before = newest_by_machine()
     status, text = control(port, "now=real")
-    wall = dt.datetime.now(UTC)
-    newest = dt.datetime.fromtimestamp((int(wall.timestamp()) - 16200) // 21600 * 21600, UTC)
-    r.check("now=real: the machine's clock", "clock=real" in text and f"newest_run={newest:%Y-%m-%dT%H}Z" in text, text)
+    newest = newest_by_machine()  # the same but when a run was published in between
+    r.check(
+        "now=real: the machine's clock",
+        "clock=real" in text and any(f"newest_run={run:%Y-%m-%dT%H}Z" in text for run in (before, newest)),
+        text,
+    )
     status, _, _ = get(port, Ask(newest, 0, 44, 50, -4, 2).path(template))
     r.check("now=real: the newest run by the machine's clock is there", status == 200, status)
     control(port, f"now={NOW:%Y-%m-%dT%H:%M:%SZ}")
