@@ -117,11 +117,12 @@ bool GribInterpolate(const GribStore& store, const GribField& field, double lati
 bool GribParameterText(const GribField& field, char* out, size_t size);
 // "850 hPa"; otherwise "level type 103: 2" (or "level type 1" without a value).
 bool GribLevelText(const GribField& field, char* out, size_t size);
-// "0.25° 25 x 25, 45.00N 10.00W to 51.00N 4.00E" (south-west to north-east).
+// "0.25 deg 25 x 25, 45.00N 10.00W to 51.00N 4.00E" (south-west to north-east); "0.5 x 1 deg"
+// where the steps differ (longitude first).
 bool GribGridText(const GribGrid& grid, char* out, size_t size);
 // "simple", "complex", "complex, spatial differencing order 2", "constant".
 bool GribPackingText(const GribField& field, char* out, size_t size);
 // "2026-12-13 12Z +3 h" (minutes shown when there are any: "12:30Z", "+1.5 h").
 bool GribTimeText(const GribField& field, char* out, size_t size);
-// All of them on one line: "UGRD 850 hPa  2026-12-13 12Z +3 h  0.25° 25 x 25, ...  complex, ...".
+// All of them on one line: "UGRD 850 hPa  2026-12-13 12Z +3 h  0.25 deg 25 x 25, ...  complex, ...".
 bool GribFieldText(const GribField& field, char* out, size_t size);

@@ -57,10 +57,11 @@ bool GribLevelText(const GribField& field, char* out, size_t size) {
 
 bool GribGridText(const GribGrid& grid, char* out, size_t size) {
     char step[40];
+    // "deg", not a degree sign: a Windows console shows UTF-8 in its own code page.
     if (grid.DeltaLon == grid.DeltaLat)
-        Write(step, sizeof step, "%g°", grid.DeltaLon);
+        Write(step, sizeof step, "%g deg", grid.DeltaLon);
     else
-        Write(step, sizeof step, "%g° x %g°", grid.DeltaLon, grid.DeltaLat);
+        Write(step, sizeof step, "%g x %g deg", grid.DeltaLon, grid.DeltaLat);
     char south[16], west[16], north[16], east[16];
     Degrees(grid.FirstLat, true, south, sizeof south);
     Degrees(grid.FirstLon, false, west, sizeof west);

@@ -28,13 +28,6 @@ bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
     return true;
 }
 
-// Characters a URL may carry as they are, beyond letters and digits (no blank, no '#': a
-// fragment is never sent; braces only in a placeholder).
-bool IsUrlCharacter(char c) {
-    if (c <= 0x20 || c >= 0x7F) return false;
-    return std::strchr("\"#<>\\^`{|}", c) == nullptr;
-}
-
 // A bounded writer: once something does not fit, nothing more is written and Failed stays.
 struct UrlWriter {
     char* Out;
@@ -113,37 +106,6 @@ bool IsNumber(double value) { return std::isfinite(value); }
 
 namespace {
 
-// The scheme and the host with its port, from the start of text; false for anything else.
-// at moves past them.
-bool ReadSchemeAndHost(const char* text, size_t length, size_t* at, ReportSource* parsed, size_t* hostStart,
-                       size_t* hostLength) {
-    if (StartsWithNoCase(text, length, "https://"))
-        *at = 8, parsed->Https = 1;
-    else if (StartsWithNoCase(text, length, "http://"))
-        *at = 7;
-    else
-        return false;
-    // The host: letters, digits, '-' and '.', then an optional port.
-    *hostStart = *at;
-    while (*at < length &&
-           (IsLetter(text[*at]) || IsDigit(text[*at]) || text[*at] == '-' || text[*at] == '.'))
-        ++*at;
-    *hostLength = *at - *hostStart;
-    if (*hostLength == 0 || *hostLength >= REPORT_HOST_SIZE) return false;
-    uint32_t port = parsed->Https ? 443 : 80;
-    if (*at < length && text[*at] == ':') {
-        const size_t digitsStart = ++*at;
-        uint32_t value = 0;
-        while (*at < length && IsDigit(text[*at]) && *at - digitsStart < 6)
-            value = value * 10 + (text[(*at)++] - '0');
-        if (*at == digitsStart || value < 1 || value > 65535) return false;
-        port = value;
-    }
-    parsed->Port = static_cast<uint16_t>(port);
-    // The host ends at the path or the query; anything else ('@', '{', a second ':') is refused.
-    return *at == length || text[*at] == '/' || text[*at] == '?';
-}
-
 // The rest of the template from at: URL characters and exactly one placeholder.
 bool ReadPathAndPlaceholder(const char* text, size_t length, size_t at, ReportSource* parsed) {
     bool placed = false;
@@ -162,13 +124,48 @@ bool ReadPathAndPlaceholder(const char* text, size_t length, size_t at, ReportSo
             at += parsed->PlaceholderLength;
             continue;
         }
-        if (!IsUrlCharacter(text[at])) return false;
+        if (!IsUrlTextCharacter(text[at])) return false;
         ++at;
     }
     return placed;
 }
 
 }  // namespace
+
+bool IsUrlTextCharacter(char c) {
+    if (c <= 0x20 || c >= 0x7F) return false;
+    return std::strchr("\"#<>\\^`{|}", c) == nullptr;
+}
+
+bool ReadUrlStart(const char* text, size_t length, UrlStart* start) {
+    *start = UrlStart{};
+    size_t at = 0;
+    if (StartsWithNoCase(text, length, "https://"))
+        at = 8, start->Https = true;
+    else if (StartsWithNoCase(text, length, "http://"))
+        at = 7;
+    else
+        return false;
+    // The host: letters, digits, '-' and '.', then an optional port.
+    start->HostAt = at;
+    while (at < length && (IsLetter(text[at]) || IsDigit(text[at]) || text[at] == '-' || text[at] == '.'))
+        ++at;
+    start->HostLength = at - start->HostAt;
+    if (start->HostLength == 0 || start->HostLength >= REPORT_HOST_SIZE) return false;
+    uint32_t port = start->Https ? 443 : 80;
+    if (at < length && text[at] == ':') {
+        const size_t digitsStart = ++at;
+        uint32_t value = 0;
+        while (at < length && IsDigit(text[at]) && at - digitsStart < 6)
+            value = value * 10 + (text[at++] - '0');
+        if (at == digitsStart || value < 1 || value > 65535) return false;
+        port = value;
+    }
+    start->Port = static_cast<uint16_t>(port);
+    start->End = at;
+    // The host ends at the path or the query; anything else ('@', '{', a second ':') is refused.
+    return at == length || text[at] == '/' || text[at] == '?';
+}
 
 bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
     *source = ReportSource{};
@@ -181,14 +178,15 @@ bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
     if (length == 0 || length >= REPORT_TEMPLATE_SIZE) return false;
 
     ReportSource parsed{};
-    size_t at = 0, hostStart = 0, hostLength = 0;
-    if (!ReadSchemeAndHost(text, length, &at, &parsed, &hostStart, &hostLength) ||
-        !ReadPathAndPlaceholder(text, length, at, &parsed))
+    UrlStart start;
+    if (!ReadUrlStart(text, length, &start) || !ReadPathAndPlaceholder(text, length, start.End, &parsed))
         return false;
+    parsed.Https = start.Https ? 1 : 0;
+    parsed.Port = start.Port;
     std::memcpy(parsed.Template, text, length);
     parsed.Template[length] = 0;
-    std::memcpy(parsed.Host, text + hostStart, hostLength);
-    parsed.Host[hostLength] = 0;
+    std::memcpy(parsed.Host, text + start.HostAt, start.HostLength);
+    parsed.Host[start.HostLength] = 0;
     *source = parsed;
     return true;
 }

@@ -32,13 +32,15 @@ const std::vector<Layer> LAYERS = {
     {"weather", {"common", "link"}},
     {"grib", {"common"}},                                // the GRIB2 reader: the model's fields aloft
     {"realweather", {"common", "platform", "weather"}},  // reports fetched from a weather service
-    {"sideview", {"common", "weather"}},                 // the picture of a weather block
+    // The model's winds and temperatures aloft: its source, the profile, the merge into a block.
+    {"windsaloft", {"common", "weather", "grib", "realweather"}},
+    {"sideview", {"common", "weather"}},  // the picture of a weather block
     {"editing", {"common", "platform", "resources", "link", "weather"}},
     {"display", {"common", "platform", "resources", "link", "weather", "sideview", "editing"}},
     // Real weather in the window, over the shell: the shell reaches it through an installed part.
     {"realweather_window",
      {"common", "platform", "resources", "link", "weather", "realweather", "editing", "display"}},
-    {"cli", {"common", "platform", "weather", "realweather", "display"}},
+    {"cli", {"common", "platform", "weather", "grib", "realweather", "windsaloft", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
     {"tools/grib_dump", {"common", "grib"}},
@@ -50,17 +52,22 @@ const std::vector<Layer> LAYERS = {
       "realweather_window"}},
 };
 
-// Units that compute without any window, dialog or link: they may import only these.
+// Units that compute without any window, dialog or link: they may import only these (winds
+// aloft also the METAR units, for a report's surface layers, and the pure units of real weather
+// it builds on).
 const std::set<std::string> PURE_UNITS = {
-    "display/row_format",    "display/placement",    "display/about_box",
-    "editing/parse_field",   "editing/layer_edit",   "display/screen_geometry",
-    "display/settings_text", "editing/undo_history", "sideview/side_view_geometry",
-    "grib/grib_read",        "grib/grib_unpack",     "grib/grib_text",
-    "grib/grib_bits",        "grib/grib_grid",       "grib/grib",
+    "display/row_format",      "display/placement",        "display/about_box",
+    "editing/parse_field",     "editing/layer_edit",       "display/screen_geometry",
+    "display/settings_text",   "editing/undo_history",     "sideview/side_view_geometry",
+    "grib/grib_read",          "grib/grib_unpack",         "grib/grib_text",
+    "grib/grib_bits",          "grib/grib_grid",           "grib/grib",
+    "windsaloft/model_source", "windsaloft/model_profile", "windsaloft/model_schedule",
+    "windsaloft/winds_merge",
 };
 const std::vector<std::string> PURE_MAY_IMPORT = {
-    "common",           "weather/weather_block", "weather/list_kind",
-    "weather/exchange", "weather/weather_file",  "resources"};
+    "common",        "weather/weather_block", "weather/list_kind",    "weather/exchange",
+    "weather/metar", "weather/weather_file",  "realweather/utc_time", "realweather/report_source",
+    "resources"};
 
 // What the link may know of the platform: kernel services, no window system.
 const std::set<std::string> LINK_PLATFORM_UNITS = {"platform/kernel"};
@@ -201,7 +208,7 @@ TEST(ImportRules, NoUnitImportsItselfThroughOthers) {
 TEST(ImportRules, EverySourceFolderHasALayer) {
     std::vector<std::string> unknown;
     for (const char* top : {"common", "platform", "resources", "link", "weather", "grib", "realweather",
-                            "sideview", "editing", "display", "cli", "tools"}) {
+                            "windsaloft", "sideview", "editing", "display", "cli", "tools"}) {
         if (!fs::exists(ROOT / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(ROOT / top)) {
             const std::string relative = fs::relative(entry.path(), ROOT).generic_string();

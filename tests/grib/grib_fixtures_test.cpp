@@ -46,31 +46,31 @@ TEST(GribFixtures, EachReadsWhole) {
         const char* FirstListing;
     } cases[] = {
         {"gfs-like.grib2", 55, 0,
-         "UGRD 925 hPa  2026-12-13 12Z +3 h  0.25° 25 x 25, 44.00N 4.00W to 50.00N 2.00E  complex, spatial "
-         "differencing order 2"},
+         "UGRD 925 hPa  2026-12-13 12Z +3 h  0.25 deg 25 x 25, 44.00N 4.00W to 50.00N 2.00E  complex, "
+         "spatial differencing order 2"},
         {"simple-0360-across-0.grib2", 3, 0,
-         "TMP 850 hPa  2026-12-13 12Z +6 h  0.5° 29 x 13, 45.00N 10.00W to 51.00N 4.00E  simple"},
+         "TMP 850 hPa  2026-12-13 12Z +6 h  0.5 deg 29 x 13, 45.00N 10.00W to 51.00N 4.00E  simple"},
         {"complex-180-across-0.grib2", 3, 0,
-         "TMP 850 hPa  2026-12-13 12Z +6 h  0.5° 29 x 13, 45.00N 10.00W to 51.00N 4.00E  complex"},
+         "TMP 850 hPa  2026-12-13 12Z +6 h  0.5 deg 29 x 13, 45.00N 10.00W to 51.00N 4.00E  complex"},
         {"spatial1-0360-across-180.grib2", 3, 0,
-         "TMP 850 hPa  2026-12-13 12Z +6 h  1° 21 x 11, 50.00N 170.00E to 60.00N 170.00W  complex, spatial "
-         "differencing order 1"},
+         "TMP 850 hPa  2026-12-13 12Z +6 h  1 deg 21 x 11, 50.00N 170.00E to 60.00N 170.00W  complex, "
+         "spatial differencing order 1"},
         {"spatial2-180-across-180.grib2", 3, 0,
-         "TMP 850 hPa  2026-12-13 12Z +6 h  1° 21 x 11, 50.00N 170.00E to 60.00N 170.00W  complex, spatial "
-         "differencing order 2"},
+         "TMP 850 hPa  2026-12-13 12Z +6 h  1 deg 21 x 11, 50.00N 170.00E to 60.00N 170.00W  complex, "
+         "spatial differencing order 2"},
         {"bitmap.grib2", 3, 39,
-         "TMP 700 hPa  2026-12-13 12Z +0 h  0.5° 9 x 7, 45.00N 0.00E to 48.00N 4.00E  simple"},
+         "TMP 700 hPa  2026-12-13 12Z +0 h  0.5 deg 9 x 7, 45.00N 0.00E to 48.00N 4.00E  simple"},
         {"missing.grib2", 4, 52,
-         "TMP 500 hPa  2026-12-13 12Z +0 h  0.5° 9 x 7, 45.00N 0.00E to 48.00N 4.00E  complex"},
+         "TMP 500 hPa  2026-12-13 12Z +0 h  0.5 deg 9 x 7, 45.00N 0.00E to 48.00N 4.00E  complex"},
         {"scan-modes.grib2", 12, 0,
-         "TMP 850 hPa  2026-12-13 12Z +0 h  0.5° 7 x 5, 40.00N 10.00E to 42.00N 13.00E  simple"},
+         "TMP 850 hPa  2026-12-13 12Z +0 h  0.5 deg 7 x 5, 40.00N 10.00E to 42.00N 13.00E  simple"},
         {"constant.grib2", 3, 0,
-         "TMP 850 hPa  2026-12-13 12Z +0 h  0.5° 9 x 7, 45.00N 0.00E to 48.00N 4.00E  constant"},
+         "TMP 850 hPa  2026-12-13 12Z +0 h  0.5 deg 9 x 7, 45.00N 0.00E to 48.00N 4.00E  constant"},
         {"several-fields.grib2", 6, 0,
-         "TMP 300 hPa  2026-12-13 12Z +12 h  0.5° 9 x 7, 45.00N 0.00E to 48.00N 4.00E  complex, spatial "
+         "TMP 300 hPa  2026-12-13 12Z +12 h  0.5 deg 9 x 7, 45.00N 0.00E to 48.00N 4.00E  complex, spatial "
          "differencing order 2"},
         {"eccodes-packing.grib2", 3, 0,
-         "UGRD 925 hPa  2026-12-13 12Z +3 h  0.25° 25 x 25, 44.00N 4.00W to 50.00N 2.00E  simple"},
+         "UGRD 925 hPa  2026-12-13 12Z +3 h  0.25 deg 25 x 25, 44.00N 4.00W to 50.00N 2.00E  simple"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(ReadFile(Fixture(c.Name))) << c.Name << ": " << TestStore().Error;

@@ -69,15 +69,15 @@ TEST(GribText, Levels) {
 }
 
 TEST(GribText, GridsSouthWestToNorthEastInBothConventions) {
-    EXPECT_EQ(GridText(ServiceField().Grid), "0.25° 25 x 25, 44.00N 4.00W to 50.00N 2.00E");
+    EXPECT_EQ(GridText(ServiceField().Grid), "0.25 deg 25 x 25, 44.00N 4.00W to 50.00N 2.00E");
     EXPECT_EQ(GridText({29, 13, 45, 51, -10, 4, 0.5, 0.5, 0x40, false}),
-              "0.5° 29 x 13, 45.00N 10.00W to 51.00N 4.00E");
+              "0.5 deg 29 x 13, 45.00N 10.00W to 51.00N 4.00E");
     EXPECT_EQ(GridText({21, 11, -60, -50, 170, -170, 1, 1, 0, false}),
-              "1° 21 x 11, 60.00S 170.00E to 50.00S 170.00W");
+              "1 deg 21 x 11, 60.00S 170.00E to 50.00S 170.00W");
     EXPECT_EQ(GridText({21, 11, 50, 60, 170, 190, 1, 1, 0, false}),
-              "1° 21 x 11, 50.00N 170.00E to 60.00N 170.00W");
+              "1 deg 21 x 11, 50.00N 170.00E to 60.00N 170.00W");
     EXPECT_EQ(GridText({3, 2, 0, 1, 180, 181, 0.5, 1, 0, false}),
-              "0.5° x 1° 3 x 2, 0.00N 180.00E to 1.00N 179.00W");
+              "0.5 x 1 deg 3 x 2, 0.00N 180.00E to 1.00N 179.00W");
 }
 
 TEST(GribText, Packings) {
@@ -124,7 +124,7 @@ TEST(GribText, ReferenceTimesAndForecastHours) {
 TEST(GribText, AFieldOnOneLineAndCutToTheBuffer) {
     EXPECT_EQ(
         TextOf(GribFieldText, ServiceField()),
-        "UGRD 850 hPa  2026-12-13 12Z +3 h  0.25° 25 x 25, 44.00N 4.00W to 50.00N 2.00E  complex, spatial "
+        "UGRD 850 hPa  2026-12-13 12Z +3 h  0.25 deg 25 x 25, 44.00N 4.00W to 50.00N 2.00E  complex, spatial "
         "differencing order 2");
     char small[10];
     std::memset(small, 'x', sizeof small);
