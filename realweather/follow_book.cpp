@@ -59,7 +59,7 @@ uint64_t FollowBodyHash(const uint8_t* body) {
 uint64_t FollowReportHash(const char* text, size_t capacity) { return Fnv1aText(text, capacity); }
 
 FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t reportTime,
-                            uint64_t reportHash, const uint8_t* currentBody) {
+                            uint64_t reportHash, const uint8_t* currentBody, uint64_t aloftStamp) {
     const int32_t i = FindEntry(book, StationKey(station));
     if (i < 0) return FOLLOW_WRITE;
     const FollowEntry& entry = book.Entries[i];
@@ -67,11 +67,13 @@ FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t
     if (reportTime > entry.ReportTime || (reportTime == entry.ReportTime && reportHash != entry.ReportHash))
         return FOLLOW_WRITE;
     if (currentBody != nullptr && FollowBodyHash(currentBody) != entry.BodyHash) return FOLLOW_KEEP_USER;
+    // The same report, but newer winds aloft than it was written with.
+    if (aloftStamp != 0 && aloftStamp != entry.AloftStamp) return FOLLOW_WRITE;
     return FOLLOW_UP_TO_DATE;
 }
 
 void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime, uint64_t reportHash,
-                       const uint8_t* writtenBody) {
+                       const uint8_t* writtenBody, uint64_t aloftStamp) {
     if (book->Count < 0 || book->Count > FOLLOW_BOOK_CAPACITY) book->Count = 0;
     const uint32_t key = StationKey(station);
     int32_t i = FindEntry(*book, key);
@@ -81,7 +83,7 @@ void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime
         for (int32_t k = 1; k < book->Count; ++k)
             if (book->Entries[k].ReportTime < book->Entries[i].ReportTime) i = k;
     }
-    book->Entries[i] = FollowEntry{key, reportTime, reportHash, FollowBodyHash(writtenBody)};
+    book->Entries[i] = FollowEntry{key, reportTime, reportHash, FollowBodyHash(writtenBody), aloftStamp};
 }
 
 bool FollowStatusText(const FollowCounts& counts, char* out, size_t outSize) {

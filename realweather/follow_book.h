@@ -24,6 +24,7 @@ struct FollowEntry {
     int64_t ReportTime;   // of the report last written, UTC seconds
     uint64_t ReportHash;  // FollowReportHash of its text
     uint64_t BodyHash;    // FollowBodyHash of the body as written
+    uint64_t AloftStamp;  // which answers of the model its winds aloft came from; 0: none
 };
 
 struct FollowBook {
@@ -48,14 +49,16 @@ uint64_t FollowReportHash(const char* text, size_t capacity);
 
 // What to do with a station's report: station is its 4 characters, reportTime the report's
 // time, reportHash FollowReportHash of its text, currentBody the station's body as the
-// simulator has it now (nullptr when unknown: then only the report decides).
+// simulator has it now (nullptr when unknown: then only the report decides). aloftStamp says
+// which answers of the model the winds aloft would come from (0: none): a report written with
+// other ones (or none) is written again, unless the user changed the weather since.
 FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t reportTime,
-                            uint64_t reportHash, const uint8_t* currentBody);
+                            uint64_t reportHash, const uint8_t* currentBody, uint64_t aloftStamp = 0);
 
 // The simulator took a report's weather for a station: writtenBody is the body sent. (A module
 // that changed a byte of what it is given would make the station look changed by hand.)
 void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime, uint64_t reportHash,
-                       const uint8_t* writtenBody);
+                       const uint8_t* writtenBody, uint64_t aloftStamp = 0);
 
 // ---- The counts of one cycle ---------------------------------------------------------
 

@@ -83,6 +83,31 @@ TEST_F(FollowBookTest, AWriteReplacesWhatWasRecorded) {
     EXPECT_EQ(FollowDecide(*Book, "EGLL", 1000, Hash(EGLL_1250), second.Body()), FOLLOW_WRITE);
 }
 
+TEST_F(FollowBookTest, TheSameReportIsWrittenAgainWithNewerWindsAloftButNotOverTheUsers) {
+    const Station written("EGLL");
+    Station edited("EGLL");
+    StoreU16(edited.Block.Bytes + OFS_PRESSURE + PRS_QNH, 16200);
+    FollowRecordWrite(Book.get(), "EGLL", 1000, Hash(EGLL_1250), written.Body(), 7);
+    struct Case {
+        const char* Name;
+        const uint8_t* Current;
+        uint64_t Stamp;
+        FollowDecision Expected;
+    };
+    const Case cases[] = {
+        {"the same winds", written.Body(), 7, FOLLOW_UP_TO_DATE},
+        {"newer winds", written.Body(), 8, FOLLOW_WRITE},
+        {"no winds now: the upper layers written stay", written.Body(), 0, FOLLOW_UP_TO_DATE},
+        {"newer winds, edited by hand", edited.Body(), 8, FOLLOW_KEEP_USER},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FollowDecide(*Book, "EGLL", 1000, Hash(EGLL_1250), c.Current, c.Stamp), c.Expected)
+            << c.Name;
+    // Written without winds, the next cycle with them writes them.
+    FollowRecordWrite(Book.get(), "EGLL", 1000, Hash(EGLL_1250), written.Body(), 0);
+    EXPECT_EQ(FollowDecide(*Book, "EGLL", 1000, Hash(EGLL_1250), written.Body(), 7), FOLLOW_WRITE);
+}
+
 TEST(FollowReportHash, StopsAtTheTextsEndOrItsCapacity) {
     const char bounded[4] = {'E', 'G', 'L', 'L'};  // no terminating 0 within its bytes
     EXPECT_EQ(FollowReportHash(bounded, sizeof bounded), FollowReportHash("EGLL", 5));
