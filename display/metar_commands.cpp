@@ -93,10 +93,11 @@ void RunMetarSessionAndWrite(MetarSession& session) {
         const WeatherBlock before = Exchange.CurrentBlock;
         WeatherBlock after = before;
         MetarApply(session.Report, &after);
+        ApplyReportAddition(session.Addition, session.Report, &after);
         if (WriteBack(after)) RecordStep(source, "Set from METAR", before, after);
         CloseKeepingCommand();
         return;
     }
     if (!namesStation) return;
-    BeginPendingReport(session.Report, named, connection);
+    BeginPendingReport(session.Report, named, connection, session.Addition);
 }

@@ -143,6 +143,7 @@ void PendingBlock(const PendingApply& pending, const WeatherBlock& target, Weath
         Compose(label, labelSize, "Open %s", pending.FileName);
     } else {
         MetarApply(pending.Report, &after);
+        ApplyReportAddition(pending.Addition, pending.Report, &after);
         std::snprintf(label, labelSize, "Set from METAR");
     }
 }
@@ -218,11 +219,12 @@ void BeginPendingFile(const WeatherBlock& block, const WeatherFileSource& source
     ConfirmFile();
 }
 
-void BeginPendingReport(const MetarReport& report, const uint8_t target[4],
-                        const ConnectionMark& connection) {
+void BeginPendingReport(const MetarReport& report, const uint8_t target[4], const ConnectionMark& connection,
+                        const ReportAddition& addition) {
     Pending = PendingApply{};
     Pending.Kind = PENDING_METAR;
     Pending.Report = report;
+    Pending.Addition = addition;
     Pending.Connection = connection;
     std::memcpy(Pending.Target, target, 4);
     RequestTarget();

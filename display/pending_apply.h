@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "display/weather_write.h"
+#include "editing/keep_dialogs.h"
 #include "weather/metar.h"
 #include "weather/weather_block.h"
 #include "weather/weather_file.h"
@@ -68,6 +69,7 @@ struct PendingApply {
     WeatherBlock FileBlock{};  // PENDING_FILE: bytes 8 to 1023 from the file
     WeatherFileSource FileSource{};
     MetarReport Report{};  // PENDING_METAR
+    ReportAddition Addition{};
     uint8_t Target[4] = {};
     char FileName[KEEP_FILE_NAME_SIZE] = {};  // the file's name without its folder
     int32_t Refreshes = 0;                    // refreshes since the target was asked for
@@ -78,7 +80,8 @@ extern PendingApply Pending;
 // A file read well: confirmed now when connected, else once connected.
 void BeginPendingFile(const WeatherBlock& block, const WeatherFileSource& source, const char* fileName);
 // A report confirmed in its dialog, for the station it names.
-void BeginPendingReport(const MetarReport& report, const uint8_t target[4], const ConnectionMark& connection);
+void BeginPendingReport(const MetarReport& report, const uint8_t target[4], const ConnectionMark& connection,
+                        const ReportAddition& addition = {});
 // After every refresh.
 void PendingRefreshed();
 // IDM_KEEP_CONTINUE: the confirmation or the write, from the message loop.

@@ -25,6 +25,18 @@ struct ApplySession {
 };
 extern const TextDialogHooks ApplyDialogHooks;
 
+// More weather from where a fetched report came from, added to the block after the report
+// (Real Weather at Station's winds aloft): its owner's function and state. None when Apply is
+// nullptr.
+struct ReportAddition {
+    void (*Apply)(const void* context, const MetarReport& report, WeatherBlock* block) = nullptr;
+    const void* Context = nullptr;
+};
+inline void ApplyReportAddition(const ReportAddition& addition, const MetarReport& report,
+                                WeatherBlock* block) {
+    if (addition.Apply != nullptr) addition.Apply(addition.Context, report, block);
+}
+
 // One Set from METAR. The caller says whether the shown source can take the report and
 // how to name it; OK leaves the report read and where it goes.
 struct MetarSession {
@@ -38,6 +50,7 @@ struct MetarSession {
     bool ToShown = false;  // OK: into the shown source rather than the station the report names
     bool Chosen = false;   // the user clicked a target: it is kept while it can be had
     bool ChoseShown = false;
+    ReportAddition Addition;  // applied after the report, wherever it is written
 };
 extern const TextDialogHooks MetarDialogHooks;
 
