@@ -18,6 +18,7 @@
 #include "realweather_window/real_weather_settings.h"
 #include "weather/exchange.h"
 #include "weather/metar.h"
+#include "windsaloft/winds_merge.h"
 
 FollowWeatherState Follow;
 
@@ -140,7 +141,7 @@ void WriteSomeStations(int64_t now) {
     while (Follow.LastTickStations < FOLLOW_STATIONS_PER_TICK && Follow.WriteNext < Follow.Table.Count) {
         const FollowStationResult result =
             FollowWriteStation(Follow.Table.Reports[Follow.WriteNext], Follow.Latitude, Follow.Longitude,
-                               Follow.RadiusNm, now, &Follow.Book);
+                               Follow.RadiusNm, now, &Follow.Book, WindsAreOn() ? &FollowWinds : nullptr);
         if (result == FOLLOW_STATION_LINK_FAILED) return;
         // The module may answer a request a little later: the station is asked again next tick.
         if (result == FOLLOW_STATION_LATE && ++Follow.LateTries < FOLLOW_STATION_TRIES) return;
@@ -157,7 +158,34 @@ void WriteSomeStations(int64_t now) {
     Follow.Phase = FOLLOW_IDLE;
     Follow.HasResult = true;
     Follow.LastCounts = Follow.Counts;
+    std::memcpy(Follow.LastWinds, Follow.CycleWinds, sizeof Follow.LastWinds);
     Follow.LastAt = Follow.AnsweredAt;
+}
+
+void StartWriting() {
+    Follow.Phase = FOLLOW_WRITING;
+    WindsClause(FollowWinds, Follow.CycleWinds, sizeof Follow.CycleWinds);
+}
+
+// The reports are in: the winds aloft around the aircraft at this time, unless the hours held
+// serve; then the writing.
+void FetchWindsOrWrite(const FetchClock& now) {
+    Follow.CycleWinds[0] = 0;
+    if (!WindsAreOn()) {
+        StartWriting();
+        return;
+    }
+    WindsAsk(&FollowWinds, Follow.Latitude, Follow.Longitude, Follow.RadiusNm, now.Utc, false, now);
+    if (WindsPending(FollowWinds))
+        Follow.Phase = FOLLOW_WINDS;
+    else
+        StartWriting();
+}
+
+// now: the clocks of real weather.
+void ContinueWinds(const FetchClock& now) {
+    if (WindsAreOn()) WindsContinue(&FollowWinds, now);
+    if (!WindsAreOn() || !WindsPending(FollowWinds)) StartWriting();
 }
 
 void ShowStatus(const FetchClock& now) {
@@ -197,7 +225,8 @@ void AppendNext(char* out, size_t outSize, const char* word, const FetchClock& n
 }  // namespace
 
 FollowStationResult FollowWriteStation(const FetchedReport& report, double latitude, double longitude,
-                                       double radiusNm, int64_t now, FollowBook* book) {
+                                       double radiusNm, int64_t now, FollowBook* book,
+                                       const WindsFetch* winds) {
     uint8_t icao[4];
     // GLOB is no station: a report naming it must not become the global weather.
     if (!ReadTargetStation(report.Report.Station, icao) || IcaoIsGlob(icao)) return FOLLOW_STATION_UNKNOWN;
@@ -222,7 +251,11 @@ FollowStationResult FollowWriteStation(const FetchedReport& report, double latit
         return FOLLOW_STATION_OUTSIDE;
     const uint8_t* body = block.Bytes + WEATHER_BODY_OFFSET;
     const uint64_t reportHash = FollowReportHash(report.Text, sizeof report.Text);
-    switch (FollowDecide(*book, report.Report.Station, report.Time, reportHash, body)) {
+    ModelProfile profile{};
+    const bool aloft = winds != nullptr && placed &&
+                       WindsProfileAt(*winds, stationLatitude, stationLongitude, report.Time, &profile);
+    const uint64_t aloftStamp = aloft ? WindsStamp(*winds) : 0;
+    switch (FollowDecide(*book, report.Report.Station, report.Time, reportHash, body, aloftStamp)) {
         case FOLLOW_UP_TO_DATE:
             return FOLLOW_STATION_UP_TO_DATE;
         case FOLLOW_KEEP_USER:
@@ -234,10 +267,11 @@ FollowStationResult FollowWriteStation(const FetchedReport& report, double latit
     MetarApply(report.Report, &after);
     // The station's own identifier, position and elevation: the body names what is replaced.
     KeepStationPlace(block, after);
+    if (aloft) MergeProfileIntoBlock(profile, &after);
     QueueWriteBack(after);
     if (LinkProcess() == 0) return FOLLOW_STATION_LINK_FAILED;
-    FollowRecordWrite(book, report.Report.Station, report.Time, reportHash,
-                      after.Bytes + WEATHER_BODY_OFFSET);
+    FollowRecordWrite(book, report.Report.Station, report.Time, reportHash, after.Bytes + WEATHER_BODY_OFFSET,
+                      aloftStamp);
     return FOLLOW_STATION_SET;
 }
 
@@ -280,6 +314,7 @@ void FollowSetOn(bool on) {
         // Stops at once: a fetch in flight is dropped unread, the rest of the cycle unwritten.
         if (Follow.Generation != 0) PlatformFetchCancel();
         Follow.Generation = 0;
+        WindsDrop(&FollowWinds);
         Follow.On = false;
         Follow.Phase = FOLLOW_OFF;
         Follow.Table.Count = 0;
@@ -302,6 +337,9 @@ void FollowTick() {
             break;
         case FOLLOW_FETCHING:
             TryStartCall(now.Tick);
+            break;
+        case FOLLOW_WINDS:
+            ContinueWinds(now);
             break;
         case FOLLOW_WRITING:
             if (FetchCycleDue(Follow.Schedule, now.Tick)) {
@@ -361,7 +399,6 @@ void FollowFetchDone(const FetchResult& result) {
     }
     FetchCycleEnd(&Follow.Schedule, now.Tick);
     Follow.Note = FOLLOW_NOTE_NONE;
-    Follow.Phase = FOLLOW_WRITING;
     Follow.WriteNext = 0;
     Follow.LateTries = 0;
     Follow.Counts = FollowCounts{};
@@ -371,6 +408,15 @@ void FollowFetchDone(const FetchResult& result) {
     Follow.Counts.SomeNotAsked = Follow.Plan.LeftOut;
     Follow.Counts.NotAskedBeyondNm = static_cast<int32_t>(std::floor(Follow.Plan.LeftOutBeyondNm));
     Follow.AnsweredAt = now.Utc;
+    FetchWindsOrWrite(now);
+    ShowStatus(now);
+}
+
+void FollowWorkerFree() {
+    if (!Follow.On) return;
+    const FetchClock now = RealWeatherClockNow();
+    if (Follow.Phase == FOLLOW_FETCHING) TryStartCall(now.Tick);
+    if (Follow.Phase == FOLLOW_WINDS) ContinueWinds(now);
     ShowStatus(now);
 }
 
@@ -402,6 +448,11 @@ void FormatFollowStatus(const FollowWeatherState& follow, const FetchClock& now,
         default:
             break;
     }
+    if (follow.Phase == FOLLOW_WINDS) {
+        FormatUtcHourMinute(follow.AnsweredAt, clock, sizeof clock);
+        std::snprintf(out, outSize, "Real weather %s: fetching the winds aloft", clock);
+        return;
+    }
     if (follow.Phase == FOLLOW_WRITING) {
         FormatUtcHourMinute(follow.AnsweredAt, clock, sizeof clock);
         std::snprintf(out, outSize, "Real weather %s: setting stations, %d of %d", clock,
@@ -420,6 +471,8 @@ void FormatFollowStatus(const FollowWeatherState& follow, const FetchClock& now,
         FollowStatusText(last, counts, sizeof counts);
     FormatUtcHourMinute(follow.LastAt, clock, sizeof clock);
     Compose(out, outSize, "Real weather %s: %s", clock, counts);
+    if (follow.LastWinds[0] != 0)
+        std::snprintf(out + std::strlen(out), outSize - std::strlen(out), ", %s", follow.LastWinds);
     if (follow.Phase == FOLLOW_FETCHING)
         std::snprintf(out + std::strlen(out), outSize - std::strlen(out), ", fetching anew");
     else

@@ -21,6 +21,7 @@
 #include "realweather/follow_book.h"
 #include "realweather/report_answer.h"
 #include "realweather/report_source.h"
+#include "realweather_window/winds_aloft.h"
 #include "weather/weather_block.h"
 
 // The window's timer for real weather: a tick a second runs RealWeatherTick.
@@ -48,6 +49,7 @@ enum FollowPhase : uint8_t {
     FOLLOW_IDLE = 1,      // waiting for the next cycle
     FOLLOW_FETCHING = 2,  // a call in flight, or the next waits for its turn
     FOLLOW_WRITING = 3,   // the reports are written a few a tick
+    FOLLOW_WINDS = 4,     // the reports came: the winds aloft for them are fetched (or wait their turn)
 };
 
 // What keeps the status line from the counts of the last cycle.
@@ -97,12 +99,14 @@ struct FollowWeatherState {
     int32_t WriteNext;  // the next report of Table to write
     int32_t LateTries;  // times the module's answer for it was not there yet
     FollowCounts Counts;
-    int32_t CycleTooOld;  // reports of this cycle's answers too old to use
-    int32_t CycleAhead;   // and those dated ahead of the computer's clock
-    int64_t AnsweredAt;   // when the cycle's last answer came (UTC)
+    char CycleWinds[WINDS_CLAUSE_SIZE];  // where this cycle's winds aloft come from, or why none
+    int32_t CycleTooOld;                 // reports of this cycle's answers too old to use
+    int32_t CycleAhead;                  // and those dated ahead of the computer's clock
+    int64_t AnsweredAt;                  // when the cycle's last answer came (UTC)
 
     bool HasResult;  // a cycle has written its reports
     FollowCounts LastCounts;
+    char LastWinds[WINDS_CLAUSE_SIZE];
     int64_t LastAt;  // UTC
 
     uint8_t Note;  // FollowNote
@@ -127,10 +131,15 @@ bool FollowIsOn();
 void FollowTick();
 // An answer of the fetch worker that is not the one-station command's.
 void FollowFetchDone(const FetchResult& result);
+// The worker is free again: a call of following that waited for it may go.
+void FollowWorkerFree();
 // Writes one report to its station without changing what the window shows; the book and
 // the counts are the caller's. A report older than REPORT_MAX_AGE_SECONDS at now is not written.
+// winds: the model's answers for the winds aloft above the report's surface, or nullptr (the
+// station keeps the upper layers it has).
 FollowStationResult FollowWriteStation(const FetchedReport& report, double latitude, double longitude,
-                                       double radiusNm, int64_t now, FollowBook* book);
+                                       double radiusNm, int64_t now, FollowBook* book,
+                                       const WindsFetch* winds = nullptr);
 // The status line for the title: "" while off.
 void FormatFollowStatus(const FollowWeatherState& follow, const FetchClock& now, char* out, size_t outSize);
 // The clocks of real weather now: the schedule's (the monotonic one) and UTC.

@@ -5,13 +5,16 @@
 #include "platform/ui.h"
 #include "realweather_window/follow_weather.h"
 #include "realweather_window/station_weather.h"
+#include "realweather_window/winds_aloft.h"
 #include "resources/menu_ids.h"
 
 namespace {
 
 void Created(WindowHandle window) {
+    WindsLoadSettings();
     FollowLoadSettings();
     PlatformCheckMenuItem(window, IDM_FOLLOW_WEATHER, FollowIsOn());
+    PlatformCheckMenuItem(window, IDM_WINDS_ALOFT, WindsAreOn());
     PlatformStartTimer(window, TIMER_REAL_WEATHER, REAL_WEATHER_PERIOD_MS);
 }
 
@@ -23,6 +26,10 @@ bool Command(uint32_t command) {
         case IDM_FOLLOW_WEATHER:
             FollowToggleCommand();
             PlatformCheckMenuItem(Shell.MainWindow, IDM_FOLLOW_WEATHER, FollowIsOn());
+            return true;
+        case IDM_WINDS_ALOFT:
+            WindsSetOn(!WindsAreOn());
+            PlatformCheckMenuItem(Shell.MainWindow, IDM_WINDS_ALOFT, WindsAreOn());
             return true;
         default:
             return false;
@@ -42,6 +49,7 @@ void Closing(WindowHandle window) {
 }
 
 void Reset() {
+    WindsReset();
     FollowReset();
     StationFetchReset();
 }

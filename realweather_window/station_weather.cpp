@@ -17,6 +17,9 @@
 #include "realweather/real_weather_texts.h"
 #include "realweather/station_id.h"
 #include "realweather_window/follow_weather.h"
+#include "realweather_window/winds_aloft.h"
+#include "weather/exchange.h"
+#include "windsaloft/winds_merge.h"
 
 static_assert(REPORT_URL_SIZE <= HTTP_URL_SIZE, "a report URL must fit a request");
 
@@ -80,6 +83,9 @@ const char* SourceHost(const ReportSource& source) {
     return source.Host[0] != 0 ? source.Host : "aviationweather.gov";
 }
 
+// The window is free for a dialog: no refresh, edit or other dialog runs, no error box up.
+bool WindowFree() { return !Shell.Busy && ErrorBoxes.Open == 0; }
+
 // The dialog, empty, saying when the service may be asked (at: on the schedule's clock).
 void PrepareWaitSession(FetchWait wait, const FetchClock& now, int64_t at) {
     MetarSession& session = StationFetch.Session;
@@ -94,6 +100,8 @@ void PrepareWaitSession(FetchWait wait, const FetchClock& now, int64_t at) {
 bool PrepareReportSession(int64_t now) {
     const FetchedReport* report = ReportTableFind(StationFetch.Table, StationFetch.Station);
     if (report == nullptr) return false;
+    StationFetch.ReportTime = report->Time;
+    StationFetch.HasProfile = false;
     MetarSession& session = StationFetch.Session;
     session = MetarSession{};
     std::snprintf(session.Text, sizeof session.Text, "%s", report->Text);
@@ -110,7 +118,8 @@ bool AnswerFromTheLastCall(const FetchClock& now) {
         std::strcmp(StationFetch.AnsweredUrl, StationFetch.Request.Url) != 0 ||
         !PrepareReportSession(now.Utc))
         return false;
-    StationFetch.Phase = STATION_FETCH_READY;
+    StationFetch.Phase = WindsAreOn() ? STATION_FETCH_PLACE : STATION_FETCH_READY;
+    StationFetch.PlaceTries = 0;
     return true;
 }
 
@@ -155,8 +164,9 @@ bool EndedInsideStation(const char* body, size_t length, const char* station) {
     return length - start > n && std::memcmp(body + start, station, n) == 0 && body[start + n] == ' ';
 }
 
-// The dialog for an answer: the station's report and its age, or why none came.
-void PrepareSession(const FetchResult& result) {
+// The dialog for an answer: the station's report and its age, or why none came. True when the
+// report came.
+bool PrepareSession(const FetchResult& result) {
     MetarSession& session = StationFetch.Session;
     session = MetarSession{};
     const char* host = SourceHost(StationFetch.Source);
@@ -180,14 +190,14 @@ void PrepareSession(const FetchResult& result) {
         StationFetch.AnsweredAt = clock.Tick;
         std::snprintf(StationFetch.AnsweredUrl, sizeof StationFetch.AnsweredUrl, "%s",
                       StationFetch.Request.Url);
-        return;
+        return true;
     }
     // The end of a report may read as other weather ("22/1" for "22/11"): never offered.
     if (read && reading.CutLineDropped != 0 && result.Body != nullptr &&
         EndedInsideStation(result.Body, answer.BodyLength, StationFetch.Station)) {
         Compose(session.Note, sizeof session.Note,
                 "%s: the answer ended inside %s's report; nothing was set.", host, StationFetch.Station);
-        return;
+        return false;
     }
     char why[REAL_WEATHER_TEXT_SIZE];
     FetchProblemText(answer, read && AnswerHeldNoReport(reading), host, PROBLEM_SENTENCE, why, sizeof why);
@@ -197,13 +207,72 @@ void PrepareSession(const FetchResult& result) {
         if (StationFetch.PastTime) FormatUtcDateTime(StationFetch.Asked, when, sizeof when);
         Compose(session.Note, sizeof session.Note, "%s has no recent report of %s%s%s: nothing was set.",
                 host, StationFetch.Station, when[0] ? " at " : "", when);
-        return;
+        return false;
     }
     Compose(session.Note, sizeof session.Note, "%s Nothing was set.", why);
+    return false;
 }
 
-// The window is free for a dialog: no refresh, edit or other dialog runs, no error box up.
-bool WindowFree() { return !Shell.Busy && ErrorBoxes.Open == 0; }
+// The winds aloft above the station, after the report, when it is the report's station still.
+void AddStationWinds(const void* context, const MetarReport& report, WeatherBlock* block) {
+    const auto& fetch = *static_cast<const StationFetchState*>(context);
+    uint8_t named[4], asked[4];
+    if (fetch.HasProfile && ReadTargetStation(report.Station, named) &&
+        ReadTargetStation(fetch.Station, asked) && std::memcmp(named, asked, 4) == 0)
+        MergeProfileIntoBlock(fetch.Profile, block);
+}
+
+// The winds came (or cannot come): the dialog says which, and is ready.
+void FinishStationWinds() {
+    MetarSession& session = StationFetch.Session;
+    StationFetch.HasProfile = WindsProfileAt(StationWinds, StationFetch.Latitude, StationFetch.Longitude,
+                                             StationFetch.ReportTime, &StationFetch.Profile);
+    char clause[WINDS_CLAUSE_SIZE];
+    WindsClause(StationWinds, clause, sizeof clause);
+    // Held, but no level there (the station outside the answer's grid): surface only.
+    if (StationWinds.Outcome == WINDS_HELD && !StationFetch.HasProfile)
+        std::snprintf(clause, sizeof clause, "winds aloft unavailable at the station; surface only");
+    if (clause[0] != 0) {
+        clause[0] = static_cast<char>(clause[0] - 'a' + 'A');
+        const size_t used = std::strlen(session.Note);
+        std::snprintf(session.Note + used, sizeof session.Note - used, "%s%s.", used > 0 ? " " : "", clause);
+    }
+    session.Addition = {AddStationWinds, &StationFetch};
+    StationFetch.Phase = STATION_FETCH_READY;
+}
+
+// The station's place is read (an exchange) once the window is free, and the winds asked for.
+void ContinueStationWinds(const FetchClock& now) {
+    if (StationFetch.Phase == STATION_FETCH_PLACE) {
+        if (!WindowFree()) return;
+        if (!WindsAreOn()) {
+            StationFetch.Phase = STATION_FETCH_READY;
+            return;
+        }
+        uint8_t icao[4];
+        WeatherBlock block{};
+        StationAnswer answer = STATION_UNKNOWN;
+        if (ReadTargetStation(StationFetch.Station, icao) && KeepConnected()) {
+            const BusySpell busy;
+            answer = AskStation(icao, &block);
+        }
+        // The module answers a request a little later at times: asked again on the next ticks.
+        if (answer == STATION_NOT_YET && ++StationFetch.PlaceTries < FOLLOW_STATION_TRIES) return;
+        // A station the simulator does not know takes no weather: the write says so after OK.
+        if (answer != STATION_ANSWERED) {
+            StationFetch.Phase = STATION_FETCH_READY;
+            return;
+        }
+        StationFetch.Latitude = BlockLatitude(block);
+        StationFetch.Longitude = BlockLongitude(block);
+        WindsAsk(&StationWinds, StationFetch.Latitude, StationFetch.Longitude, WINDS_STATION_RADIUS_NM,
+                 StationFetch.ReportTime, StationFetch.PastTime, now);
+        StationFetch.Phase = STATION_FETCH_WINDS;
+    }
+    if (StationFetch.Phase != STATION_FETCH_WINDS) return;
+    WindsContinue(&StationWinds, now);
+    if (!WindsPending(StationWinds)) FinishStationWinds();
+}
 
 void OpenPreparedDialog() {
     if (StationFetch.Phase != STATION_FETCH_READY || !WindowFree()) return;
@@ -262,6 +331,11 @@ void StationFetchReset() {
     StationFetch.Request = HttpRequest{};
     ReportTableClear(&StationFetch.Table);
     StationFetch.Session = MetarSession{};
+    StationFetch.ReportTime = 0;
+    StationFetch.Latitude = StationFetch.Longitude = 0;
+    StationFetch.HasProfile = false;
+    StationFetch.Profile = ModelProfile{};
+    StationFetch.PlaceTries = 0;
     StationFetch.Answered = false;
     StationFetch.AnsweredAt = 0;
     StationFetch.AnsweredUrl[0] = 0;
@@ -270,7 +344,7 @@ void StationFetchReset() {
 void RealWeatherCommand() {
     if (!WindowFree() || !KeepConnected()) return;
     // One at a time: a second command while a fetch runs changes nothing.
-    if (StationFetch.Phase == STATION_FETCH_IN_FLIGHT || StationFetch.Phase == STATION_FETCH_WAITING) return;
+    if (StationFetch.Phase != STATION_FETCH_IDLE && StationFetch.Phase != STATION_FETCH_READY) return;
     RealWeatherPrompt prompt;
     ShownStationText(prompt.ShownStation);
     prompt.Now = PlatformUnixTime();
@@ -311,21 +385,27 @@ void RealWeatherCommand() {
 void RealWeatherFetchDone() {
     FetchResult result{};
     const bool taken = PlatformFetchTake(&result);
+    const FetchClock now = RealWeatherClockNow();
     if (taken && StationFetch.Phase == STATION_FETCH_IN_FLIGHT &&
         result.Generation == StationFetch.Generation) {
         StationFetch.Generation = 0;
-        PrepareSession(result);
-        StationFetch.Phase = STATION_FETCH_READY;
-    } else if (taken) {
+        const bool reported = PrepareSession(result);
+        StationFetch.Phase = reported && WindsAreOn() ? STATION_FETCH_PLACE : STATION_FETCH_READY;
+        StationFetch.PlaceTries = 0;
+    } else if (taken && !WindsFetchDone(&StationWinds, result, now) &&
+               !WindsFetchDone(&FollowWinds, result, now)) {
         FollowFetchDone(result);
     }
-    // The worker is free: a fetch that waited for it goes now.
+    // The worker is free: a fetch that waited for it goes now, the reports before the winds.
     if (StationFetch.Phase == STATION_FETCH_WAITING) StartStationFetch();
+    ContinueStationWinds(now);
+    FollowWorkerFree();
     OpenPreparedDialog();
 }
 
 void RealWeatherTick() {
     if (StationFetch.Phase == STATION_FETCH_WAITING) StartStationFetch();
+    ContinueStationWinds(RealWeatherClockNow());
     OpenPreparedDialog();
     FollowTick();
 }

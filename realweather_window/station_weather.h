@@ -18,6 +18,7 @@
 #include "realweather/report_answer.h"
 #include "realweather/report_source.h"
 #include "realweather_window/real_weather_settings.h"
+#include "windsaloft/model_profile.h"
 
 // The prompt's template and items; resources/dialog_ids.h holds the same numbers for the
 // resource script (a redefinition with the same value is allowed).
@@ -51,6 +52,8 @@ enum StationFetchPhase : uint8_t {
                                   // schedule: started on a later tick
     STATION_FETCH_IN_FLIGHT = 2,  // handed to the worker
     STATION_FETCH_READY = 3,      // answered: the dialog opens as soon as the window is free
+    STATION_FETCH_PLACE = 4,      // the report came: the station's place is read once the window is free
+    STATION_FETCH_WINDS = 5,      // the winds aloft above it are fetched (StationWinds)
 };
 
 // The one-station fetch's owner: what was asked, the request, and the dialog it prepares. All
@@ -66,6 +69,13 @@ struct StationFetchState {
     HttpRequest Request{};
     ReportTable Table{};     // the answer read
     MetarSession Session{};  // the dialog, prefilled (or saying why no report came)
+    // The report's time and its station's place, and the winds aloft there (added after the
+    // report when it is written, as long as the report names this station).
+    int64_t ReportTime = 0;
+    double Latitude = 0, Longitude = 0;
+    int32_t PlaceTries = 0;
+    bool HasProfile = false;
+    ModelProfile Profile{};
     // When the answer read above held the station's report: its URL and when it came. The same
     // question within FETCH_SAME_URL_SECONDS is answered from it, with no call.
     bool Answered = false;

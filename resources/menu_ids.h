@@ -26,7 +26,8 @@
 // The View menu: the side view pane beside the lists, shown or hidden.
 #define IDM_SIDE_VIEW 40120
 
-// Real weather: one station's latest report into Set from METAR, and following the reports
-// around the aircraft (a checked item).
+// Real weather: one station's latest report into Set from METAR, following the reports
+// around the aircraft, and the model's winds aloft above them (checked items).
 #define IDM_REAL_WEATHER 40130
 #define IDM_FOLLOW_WEATHER 40131
+#define IDM_WINDS_ALOFT 40132

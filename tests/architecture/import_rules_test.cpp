@@ -39,7 +39,8 @@ const std::vector<Layer> LAYERS = {
     {"display", {"common", "platform", "resources", "link", "weather", "sideview", "editing"}},
     // Real weather in the window, over the shell: the shell reaches it through an installed part.
     {"realweather_window",
-     {"common", "platform", "resources", "link", "weather", "realweather", "editing", "display"}},
+     {"common", "platform", "resources", "link", "weather", "grib", "realweather", "windsaloft", "editing",
+      "display"}},
     {"cli", {"common", "platform", "weather", "grib", "realweather", "windsaloft", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
@@ -48,8 +49,8 @@ const std::vector<Layer> LAYERS = {
     {"platform/curl", {"common", "platform"}},   // HTTP for the Linux nimbrel-weather
     {"platform/posix", {"common", "platform"}},  // its file saving
     {"platform/win32",
-     {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing", "display",
-      "realweather_window"}},
+     {"common", "platform", "resources", "link", "weather", "grib", "realweather", "windsaloft", "sideview",
+      "editing", "display", "realweather_window"}},
 };
 
 // Units that compute without any window, dialog or link: they may import only these (winds

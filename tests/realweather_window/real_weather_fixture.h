@@ -22,6 +22,9 @@ protected:
         Part = &REAL_WEATHER_PART;
         PartTimer = TIMER_REAL_WEATHER;
         StartProgram(false);
+        // The model's winds aloft are a call of their own after the reports: their tests turn
+        // them on (tests/realweather_window/winds_aloft_test.cpp).
+        WindsSetOn(false);
         FakeKernel.MonotonicMs = int64_t{7} * 24 * 3600 * 1000;
     }
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "realweather_window/station_weather.h"
-#include "realweather_window/real_weather_settings.h"
 #include "realweather/real_weather_texts.h"
 #include "realweather/utc_time.h"
+#include "realweather_window/real_weather_settings.h"
+#include "realweather_window/station_weather.h"
 
 namespace {
 
