@@ -250,6 +250,42 @@ except Exception as e:
 }
 report_service_mode() { report_service_get "/control?mode=$1" >/dev/null; }
 
+# ---- the model service stand-in (99-winds): the grib filter's answers from a synthetic world
+
+model_service_pid=
+model_service_port=
+model_service_log=
+model_service_start() {
+  local dir=$1 i
+  model_service_log=$dir/model.log
+  rm -f "$dir/model.port"
+  "$report_service_python" "$root/tools/model_service/model_service.py" --port-file "$dir/model.port" \
+    --log "$model_service_log" --max-seconds 900 &
+  model_service_pid=$!
+  for i in $(seq 1 100); do
+    [ -s "$dir/model.port" ] && break
+    sleep 0.1
+  done
+  model_service_port=$(cat "$dir/model.port" 2>/dev/null)
+  [ -n "$model_service_port" ]
+}
+model_service_stop() {
+  [ -n "$model_service_pid" ] || return
+  kill "$model_service_pid" 2>/dev/null
+  wait "$model_service_pid" 2>/dev/null
+  model_service_pid=
+}
+model_service_mode() {
+  "$report_service_python" -c 'import sys, urllib.request
+urllib.request.urlopen(sys.argv[1], timeout=10).read()' "http://127.0.0.1:$model_service_port/control?mode=$1"
+}
+# The program's WindsSource for the stand-in: the public filter's query on 127.0.0.1.
+model_service_source() {
+  printf 'http://127.0.0.1:%s/cgi-bin/filter_gfs_0p25_1hr.pl?dir=%%2Fgfs.{date}%%2F{hour}%%2Fatmos' "$model_service_port"
+  printf '&file=gfs.t{hour}z.pgrb2.0p25.f{fhour}&var_HGT=on&var_RH=on&var_TMP=on&var_UGRD=on&var_VGRD=on{levels}'
+  printf '&subregion=&toplat={north}&leftlon={west}&rightlon={east}&bottomlat={south}'
+}
+
 # The identifier's four bytes as the stand-in's control argument, the first in the low byte.
 icao_argument() {
   local icao=$1 value=0 i c
