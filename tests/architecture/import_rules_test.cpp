@@ -31,13 +31,14 @@ const std::vector<Layer> LAYERS = {
     {"link", {"common", "platform"}},
     {"weather", {"common", "link"}},
     {"grib", {"common"}},                                // the GRIB2 reader: the model's fields aloft
+    {"easing", {"common", "weather"}},                   // easing a station into new weather
     {"realweather", {"common", "platform", "weather"}},  // reports fetched from a weather service
     {"sideview", {"common", "weather"}},                 // the picture of a weather block
     {"editing", {"common", "platform", "resources", "link", "weather"}},
     {"display", {"common", "platform", "resources", "link", "weather", "sideview", "editing"}},
     // Real weather in the window, over the shell: the shell reaches it through an installed part.
     {"realweather_window",
-     {"common", "platform", "resources", "link", "weather", "realweather", "editing", "display"}},
+     {"common", "platform", "resources", "link", "weather", "easing", "realweather", "editing", "display"}},
     {"cli", {"common", "platform", "weather", "realweather", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
@@ -46,8 +47,8 @@ const std::vector<Layer> LAYERS = {
     {"platform/curl", {"common", "platform"}},   // HTTP for the Linux nimbrel-weather
     {"platform/posix", {"common", "platform"}},  // its file saving
     {"platform/win32",
-     {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing", "display",
-      "realweather_window"}},
+     {"common", "platform", "resources", "link", "weather", "easing", "realweather", "sideview", "editing",
+      "display", "realweather_window"}},
 };
 
 // Units that compute without any window, dialog or link: they may import only these.
@@ -57,10 +58,12 @@ const std::set<std::string> PURE_UNITS = {
     "display/settings_text", "editing/undo_history", "sideview/side_view_geometry",
     "grib/grib_read",        "grib/grib_unpack",     "grib/grib_text",
     "grib/grib_bits",        "grib/grib_grid",       "grib/grib",
+    "easing/ease_plan",
 };
 const std::vector<std::string> PURE_MAY_IMPORT = {
     "common",           "weather/weather_block", "weather/list_kind",
-    "weather/exchange", "weather/weather_file",  "resources"};
+    "weather/exchange", "weather/weather_file",  "weather/weather_could_be",
+    "resources"};
 
 // What the link may know of the platform: kernel services, no window system.
 const std::set<std::string> LINK_PLATFORM_UNITS = {"platform/kernel"};
@@ -200,8 +203,8 @@ TEST(ImportRules, NoUnitImportsItselfThroughOthers) {
 
 TEST(ImportRules, EverySourceFolderHasALayer) {
     std::vector<std::string> unknown;
-    for (const char* top : {"common", "platform", "resources", "link", "weather", "grib", "realweather",
-                            "sideview", "editing", "display", "cli", "tools"}) {
+    for (const char* top : {"common", "platform", "resources", "link", "weather", "grib", "easing",
+                            "realweather", "sideview", "editing", "display", "cli", "tools"}) {
         if (!fs::exists(ROOT / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(ROOT / top)) {
             const std::string relative = fs::relative(entry.path(), ROOT).generic_string();
