@@ -58,7 +58,7 @@ const std::set<std::string> PURE_UNITS = {
     "display/settings_text", "editing/undo_history", "sideview/side_view_geometry",
     "grib/grib_read",        "grib/grib_unpack",     "grib/grib_text",
     "grib/grib_bits",        "grib/grib_grid",       "grib/grib",
-    "easing/ease_plan",
+    "easing/ease_plan",      "easing/ease_book",
 };
 const std::vector<std::string> PURE_MAY_IMPORT = {
     "common",           "weather/weather_block", "weather/list_kind",
