@@ -168,10 +168,15 @@ inline void ExpectWithinRates(const WeatherBlock& first, const WeatherBlock& a, 
 
     // Clouds: each layer of b goes on from a layer of a (base and top within a step of their
     // rate, cover within an eighth) or comes in at an eighth; each of a goes on or leaves from one.
+    // Only layers that overlap or lie within 305 m (1,000 ft) of each other pair and move: the
+    // farthest such pair tells how fast the cap may make them go.
     double farthest = 0;
     for (int32_t i = 0; i < BlockCloudCount(first); ++i)
         for (int32_t j = 0; j < BlockCloudCount(wanted); ++j) {
             const CloudLayer s = CloudOf(first, i), w = CloudOf(wanted, j);
+            const int32_t gap =
+                std::max(s.LowerAltitude - w.UpperAltitude, w.LowerAltitude - s.UpperAltitude);
+            if (!CloudLayersOverlap(s, w) && gap > 305) continue;
             farthest = std::max({farthest, std::fabs(s.LowerAltitude - w.LowerAltitude),
                                  std::fabs(s.UpperAltitude - w.UpperAltitude)});
         }
