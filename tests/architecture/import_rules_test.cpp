@@ -31,6 +31,7 @@ const std::vector<Layer> LAYERS = {
     {"link", {"common", "platform"}},
     {"weather", {"common", "link"}},
     {"grib", {"common"}},                                // the GRIB2 reader: the model's fields aloft
+    {"easing", {"common", "weather"}},                   // easing a station into new weather
     {"realweather", {"common", "platform", "weather"}},  // reports fetched from a weather service
     // The model's winds and temperatures aloft: its source, the profile, the merge into a block.
     {"windsaloft", {"common", "weather", "grib", "realweather"}},
@@ -39,8 +40,8 @@ const std::vector<Layer> LAYERS = {
     {"display", {"common", "platform", "resources", "link", "weather", "sideview", "editing"}},
     // Real weather in the window, over the shell: the shell reaches it through an installed part.
     {"realweather_window",
-     {"common", "platform", "resources", "link", "weather", "grib", "realweather", "windsaloft", "editing",
-      "display"}},
+     {"common", "platform", "resources", "link", "weather", "grib", "easing", "realweather", "windsaloft",
+      "editing", "display"}},
     {"cli", {"common", "platform", "weather", "grib", "realweather", "windsaloft", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
@@ -49,8 +50,8 @@ const std::vector<Layer> LAYERS = {
     {"platform/curl", {"common", "platform"}},   // HTTP for the Linux nimbrel-weather
     {"platform/posix", {"common", "platform"}},  // its file saving
     {"platform/win32",
-     {"common", "platform", "resources", "link", "weather", "grib", "realweather", "windsaloft", "sideview",
-      "editing", "display", "realweather_window"}},
+     {"common", "platform", "resources", "link", "weather", "grib", "easing", "realweather", "windsaloft",
+      "sideview", "editing", "display", "realweather_window"}},
 };
 
 // Units that compute without any window, dialog or link: they may import only these (winds
@@ -63,12 +64,18 @@ const std::set<std::string> PURE_UNITS = {
     "grib/grib_read",          "grib/grib_unpack",         "grib/grib_text",
     "grib/grib_bits",          "grib/grib_grid",           "grib/grib",
     "windsaloft/model_source", "windsaloft/model_profile", "windsaloft/model_schedule",
-    "windsaloft/winds_merge",
+    "windsaloft/winds_merge",  "easing/ease_plan",         "easing/ease_book",
 };
-const std::vector<std::string> PURE_MAY_IMPORT = {
-    "common",        "weather/weather_block", "weather/list_kind",    "weather/exchange",
-    "weather/metar", "weather/weather_file",  "realweather/utc_time", "realweather/report_source",
-    "resources"};
+const std::vector<std::string> PURE_MAY_IMPORT = {"common",
+                                                  "weather/weather_block",
+                                                  "weather/list_kind",
+                                                  "weather/exchange",
+                                                  "weather/metar",
+                                                  "weather/weather_file",
+                                                  "weather/weather_could_be",
+                                                  "realweather/utc_time",
+                                                  "realweather/report_source",
+                                                  "resources"};
 
 // What the link may know of the platform: kernel services, no window system.
 const std::set<std::string> LINK_PLATFORM_UNITS = {"platform/kernel"};
@@ -208,8 +215,8 @@ TEST(ImportRules, NoUnitImportsItselfThroughOthers) {
 
 TEST(ImportRules, EverySourceFolderHasALayer) {
     std::vector<std::string> unknown;
-    for (const char* top : {"common", "platform", "resources", "link", "weather", "grib", "realweather",
-                            "windsaloft", "sideview", "editing", "display", "cli", "tools"}) {
+    for (const char* top : {"common", "platform", "resources", "link", "weather", "grib", "easing",
+                            "realweather", "windsaloft", "sideview", "editing", "display", "cli", "tools"}) {
         if (!fs::exists(ROOT / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(ROOT / top)) {
             const std::string relative = fs::relative(entry.path(), ROOT).generic_string();
