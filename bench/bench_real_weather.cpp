@@ -166,6 +166,9 @@ void BM_RealWeatherFollowCycle(benchmark::State& state) {
         state.SkipWithError("no main window");
         return;
     }
+    // The reports' cycle alone: the winds aloft are another call, and easing writes later.
+    WindsSetOn(false);
+    Easing.RadiusNm = 0;
     FakeFiles.UnixTime = CORPUS_HOUR;
     FakeHttpReply reply;
     reply.Body = body;

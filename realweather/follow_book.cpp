@@ -86,6 +86,18 @@ void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime
     book->Entries[i] = FollowEntry{key, reportTime, reportHash, FollowBodyHash(writtenBody), aloftStamp};
 }
 
+bool FollowRecordBody(FollowBook* book, const char* station, const uint8_t* writtenBody) {
+    const int32_t i = FindEntry(*book, StationKey(station));
+    if (i < 0) return false;
+    book->Entries[i].BodyHash = FollowBodyHash(writtenBody);
+    return true;
+}
+
+bool FollowHoldsWritten(const FollowBook& book, const char* station, const uint8_t* currentBody) {
+    const int32_t i = FindEntry(book, StationKey(station));
+    return i >= 0 && FollowBodyHash(currentBody) == book.Entries[i].BodyHash;
+}
+
 bool FollowStatusText(const FollowCounts& counts, char* out, size_t outSize) {
     if (out == nullptr || outSize == 0) return false;
     out[0] = 0;

@@ -60,6 +60,13 @@ FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t
 void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime, uint64_t reportHash,
                        const uint8_t* writtenBody, uint64_t aloftStamp = 0);
 
+// A station in transition toward its report took a step: the body sent is what the station now
+// holds as written (its report stays the one recorded). False when the station has no entry.
+bool FollowRecordBody(FollowBook* book, const char* station, const uint8_t* writtenBody);
+// Whether the station holds what was last written to it (false when nothing was, or the user
+// changed it since).
+bool FollowHoldsWritten(const FollowBook& book, const char* station, const uint8_t* currentBody);
+
 // ---- The counts of one cycle ---------------------------------------------------------
 
 // The caller adds up the decisions: Set once the simulator took the write (a station it refuses

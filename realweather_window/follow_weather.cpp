@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "realweather/real_weather_texts.h"
 #include "realweather/utc_time.h"
+#include "realweather_window/follow_easing.h"
 #include "realweather_window/real_weather_settings.h"
 #include "weather/exchange.h"
 #include "weather/metar.h"
@@ -28,6 +29,7 @@ namespace {
 void ForgetOtherSimulator() {
     if (Connection.SimulatorWindow == 0 || Connection.SimulatorWindow == Follow.BookSimulator) return;
     FollowBookClear(&Follow.Book);
+    EaseBookClear(&Easing.Book);
     Follow.BookSimulator = Connection.SimulatorWindow;
 }
 
@@ -268,6 +270,14 @@ FollowStationResult FollowWriteStation(const FetchedReport& report, double latit
     // The station's own identifier, position and elevation: the body names what is replaced.
     KeepStationPlace(block, after);
     if (aloft) MergeProfileIntoBlock(profile, &after);
+    // Near the aircraft the new weather comes in steps (EasingTick); the book holds the report
+    // and what the station holds, which each step keeps true.
+    const double distance =
+        placed ? DistanceNm(latitude, longitude, stationLatitude, stationLongitude) : HUGE_VAL;
+    if (EasingTakes(block, after, distance)) {
+        FollowRecordWrite(book, report.Report.Station, report.Time, reportHash, body, aloftStamp);
+        return FOLLOW_STATION_SET;
+    }
     QueueWriteBack(after);
     if (LinkProcess() == 0) return FOLLOW_STATION_LINK_FAILED;
     FollowRecordWrite(book, report.Report.Station, report.Time, reportHash, after.Bytes + WEATHER_BODY_OFFSET,
@@ -284,6 +294,7 @@ void FollowReset() {
 
 void FollowLoadSettings() {
     FollowReset();
+    EasingLoadSettings();
     Follow.Minutes = ClampFollowMinutes(ReadSettingInteger(FOLLOW_MINUTES_KEY, FOLLOW_MINUTES_DEFAULT));
     double radius = ReadSettingNumber(FOLLOW_RADIUS_KEY, FOLLOW_RADIUS_DEFAULT_NM);
     if (radius < FOLLOW_RADIUS_MIN_NM) radius = FOLLOW_RADIUS_MIN_NM;
@@ -311,7 +322,10 @@ void FollowSetOn(bool on) {
         }
         FetchScheduleRestart(&Follow.Schedule, Follow.Minutes, now.Tick);
     } else if (!on && Follow.On) {
-        // Stops at once: a fetch in flight is dropped unread, the rest of the cycle unwritten.
+        // Stops at once: a fetch in flight is dropped unread, the rest of the cycle unwritten;
+        // the stations in transition get their reports' weather now.
+        EasingFinishAll(&Follow.Book);
+        Follow.Easing = 0;
         if (Follow.Generation != 0) PlatformFetchCancel();
         Follow.Generation = 0;
         WindsDrop(&FollowWinds);
@@ -355,6 +369,8 @@ void FollowTick() {
         default:
             break;
     }
+    EasingTick(&Follow.Book, REAL_WEATHER_PERIOD_MS);
+    Follow.Easing = EasingCount();
     ShowStatus(now);
 }
 
@@ -420,8 +436,10 @@ void FollowWorkerFree() {
     ShowStatus(now);
 }
 
-void FormatFollowStatus(const FollowWeatherState& follow, const FetchClock& now, char* out, size_t outSize) {
-    if (out == nullptr || outSize == 0) return;
+namespace {
+
+void FormatFollowStatusWithoutEasing(const FollowWeatherState& follow, const FetchClock& now, char* out,
+                                     size_t outSize) {
     out[0] = 0;
     if (!follow.On) return;
     char counts[FOLLOW_STATUS_SIZE], clock[16];
@@ -471,10 +489,23 @@ void FormatFollowStatus(const FollowWeatherState& follow, const FetchClock& now,
         FollowStatusText(last, counts, sizeof counts);
     FormatUtcHourMinute(follow.LastAt, clock, sizeof clock);
     Compose(out, outSize, "Real weather %s: %s", clock, counts);
-    if (follow.LastWinds[0] != 0)
-        std::snprintf(out + std::strlen(out), outSize - std::strlen(out), ", %s", follow.LastWinds);
+    if (follow.LastWinds[0] != 0) {
+        const size_t used = std::strlen(out);
+        Compose(out + used, outSize - used, ", %s", follow.LastWinds);
+    }
     if (follow.Phase == FOLLOW_FETCHING)
         std::snprintf(out + std::strlen(out), outSize - std::strlen(out), ", fetching anew");
     else
         AppendNext(out, outSize, "next at", now, FetchNextCycleAt(follow.Schedule));
+}
+
+}  // namespace
+
+void FormatFollowStatus(const FollowWeatherState& follow, const FetchClock& now, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return;
+    FormatFollowStatusWithoutEasing(follow, now, out, outSize);
+    if (out[0] == 0 || follow.Easing <= 0 || follow.Note != FOLLOW_NOTE_NONE) return;
+    const size_t used = std::strlen(out);
+    Compose(out + used, outSize - used, ", easing %d station%s", static_cast<int>(follow.Easing),
+            follow.Easing == 1 ? "" : "s");
 }

@@ -25,6 +25,10 @@ protected:
         // The model's winds aloft are a call of their own after the reports: their tests turn
         // them on (tests/realweather_window/winds_aloft_test.cpp).
         WindsSetOn(false);
+        // Easing stations near the aircraft has its own tests (follow_easing_test.cpp): here a
+        // report is written at once.
+        SaveSettingsValue(EASE_RADIUS_KEY, "0");
+        Easing.RadiusNm = 0;
         FakeKernel.MonotonicMs = int64_t{7} * 24 * 3600 * 1000;
     }
 

@@ -160,6 +160,7 @@ TEST_F(WindsAloftTest, AnAnswerThatFailsWritesTheSurfaceOnlyAndKeepsTheUpperLaye
         FakeHttpReset();
         StartProgram(false);
         WindsSetOn(true);
+        Easing.RadiusNm = 0;
         // Upper layers the station had, which a failed model call must leave.
         WeatherBlock& ksea = *SourceForIcao(reinterpret_cast<const uint8_t*>("KSEA"));
         WindLayer upper{};

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/fake/fake_http.h"
+#include "realweather_window/follow_easing.h"
 #include "realweather_window/follow_weather.h"
 #include "realweather_window/real_weather_part.h"
 #include "realweather_window/station_weather.h"
