@@ -100,18 +100,19 @@ bool EasingTakes(const WeatherBlock& current, const WeatherBlock& wanted, double
     return EaseBookBegin(&Easing.Book, current, wanted, PlatformMonotonicMs(), Easing.SpeedUp, Easing.Rates);
 }
 
-void EasingTick(FollowBook* followBook, uint32_t tickMs) {
-    if (Easing.Book.Count == 0) return;
+int32_t EasingTick(FollowBook* followBook, uint32_t tickMs) {
+    if (Easing.Book.Count == 0) return 0;
     // The link is the window's, as for following's writes.
-    if (!KeepConnected() || Shell.Busy || Link.FailedExchanges != 0) return;
+    if (!KeepConnected() || Shell.Busy || Link.FailedExchanges != 0) return 0;
     const int64_t nowMs = PlatformMonotonicMs();
     const int64_t intervalMs = EaseStepIntervalMs(Easing.Rates, Easing.SpeedUp, tickMs);
     uint8_t due[EASE_BOOK_CAPACITY][4];
     const int32_t count = EaseBookDue(Easing.Book, nowMs, intervalMs, due);
-    if (count == 0) return;
+    if (count == 0) return 0;
     const BusySpell busy;
     double latitude = 0, longitude = 0;
     const bool placed = ReadAircraftPosition(&latitude, &longitude);
+    int32_t steps = 0;
     for (int32_t i = 0; i < count; ++i) {
         WeatherBlock current{};
         if (AskStation(due[i], &current) != STATION_ANSWERED) continue;  // asked again next tick
@@ -130,8 +131,10 @@ void EasingTick(FollowBook* followBook, uint32_t tickMs) {
                    EASE_STEP_NONE) {
             continue;
         }
-        if (!WriteStep(due[i], next, followBook)) return;
+        if (!WriteStep(due[i], next, followBook)) break;
+        ++steps;
     }
+    return steps;
 }
 
 void EasingFinishAll(FollowBook* followBook) {

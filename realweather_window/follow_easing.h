@@ -52,7 +52,8 @@ bool EasingTakes(const WeatherBlock& current, const WeatherBlock& wanted, double
 // they have left the radius around the aircraft (read anew: they get their report's weather at
 // once). followBook: the record of what following wrote, kept true with each step; tickMs: how
 // often this is called, the shortest time between two steps.
-void EasingTick(FollowBook* followBook, uint32_t tickMs);
+// Returns the steps written.
+int32_t EasingTick(FollowBook* followBook, uint32_t tickMs);
 
 // Following turned off, or another simulator: each station still as its last step left it
 // gets its report's weather now; the book empties.

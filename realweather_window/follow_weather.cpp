@@ -342,6 +342,7 @@ void FollowToggleCommand() { FollowSetOn(!Follow.On); }
 
 void FollowTick() {
     Follow.LastTickStations = 0;
+    Follow.LastTickSteps = 0;
     if (!Follow.On) return;
     const FetchClock now = RealWeatherClockNow();
     ForgetOtherSimulator();
@@ -369,7 +370,7 @@ void FollowTick() {
         default:
             break;
     }
-    EasingTick(&Follow.Book, REAL_WEATHER_PERIOD_MS);
+    Follow.LastTickSteps = EasingTick(&Follow.Book, REAL_WEATHER_PERIOD_MS);
     Follow.Easing = EasingCount();
     ShowStatus(now);
 }

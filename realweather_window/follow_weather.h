@@ -113,6 +113,7 @@ struct FollowWeatherState {
     char Problem[FOLLOW_PROBLEM_SIZE];
     int64_t PositionRetryAt;   // on the schedule's clock
     int32_t LastTickStations;  // stations the last tick went through
+    int32_t LastTickSteps;     // easing's steps the last tick wrote
     int32_t Easing;            // stations in transition toward their reports
     char Status[FOLLOW_STATUS_SIZE];
 };

@@ -41,7 +41,8 @@ uint64_t ThreadCpuTime() {
 }
 
 // Runs work; with the variable set, appends "LABEL cpu_us=N wall_us=N" to its file
-// (LABEL "stations=N" for a tick that wrote N stations; ticks that wrote none are left out).
+// (LABEL "stations=N steps=M" for a tick that wrote N stations and M of easing's steps; ticks
+// that wrote none are left out).
 void TimeFollowWork(void (*work)(), bool isTick) {
     char path[MAX_PATH];
     const DWORD length = GetEnvironmentVariableA(FOLLOW_TIMES_VARIABLE, path, sizeof path);
@@ -56,12 +57,13 @@ void TimeFollowWork(void (*work)(), bool isTick) {
     work();
     QueryPerformanceCounter(&end);
     const uint64_t cpu = ThreadCpuTime() - cpuBefore;
-    if (isTick && Follow.LastTickStations == 0) return;
+    if (isTick && Follow.LastTickStations == 0 && Follow.LastTickSteps == 0) return;
     FILE* file = std::fopen(path, "a");
     if (file == nullptr) return;
-    char label[32];
+    char label[48];
     if (isTick)
-        std::snprintf(label, sizeof label, "stations=%d", static_cast<int>(Follow.LastTickStations));
+        std::snprintf(label, sizeof label, "stations=%d steps=%d", static_cast<int>(Follow.LastTickStations),
+                      static_cast<int>(Follow.LastTickSteps));
     else
         std::snprintf(label, sizeof label, "answer");
     std::fprintf(

@@ -302,6 +302,9 @@ station_block_dump() {
   received | grep "^station $1 " | tail -n 1 | sed 's/^station [A-Z0-9]* //'
 }
 
+# station_block_hex ICAO: the 2048 hex digits of the station's block as the stand-in holds it.
+station_block_hex() { station_block_dump "$1" | sed -n 's/.*block=\([0-9A-Fa-f]*\)$/\1/p'; }
+
 written_count() { count_received '^written '; }
 
 # no_write_since COUNT SECONDS: no write beyond the COUNT the log held (written_count) comes

@@ -254,7 +254,7 @@ scenario_follow() {
   ini=$(settings_file)
   mkdir -p "$(dirname "$ini")"
   # The stations form of the source: the program turns it into the area form.
-  printf '[Settings]\r\nReportSource=http://127.0.0.1:%s/api/data/metar?ids={ids}&format=raw\r\nFollowRealWeather=0\r\nFollowMinutes=5\r\nFollowRadiusNm=%s\r\nIncludeWindsAloft=0\r\n' \
+  printf '[Settings]\r\nReportSource=http://127.0.0.1:%s/api/data/metar?ids={ids}&format=raw\r\nFollowRealWeather=0\r\nFollowMinutes=5\r\nFollowRadiusNm=%s\r\nIncludeWindsAloft=0\r\nEaseRadiusNm=0\r\n' \
     "$report_service_port" "$follow_radius_nm" >"$ini"
 
   # KJFK, where about 100 stations lie within the radius.

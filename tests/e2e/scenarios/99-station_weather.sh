@@ -77,7 +77,7 @@ scenario_station_weather() {
   local ini
   ini=$(settings_file)
   mkdir -p "$(dirname "$ini")"
-  printf '[Settings]\r\nReportSource=http://127.0.0.1:%s/api/data/metar?ids={ids}&format=raw\r\nFollowRealWeather=0\r\nIncludeWindsAloft=0\r\n' \
+  printf '[Settings]\r\nReportSource=http://127.0.0.1:%s/api/data/metar?ids={ids}&format=raw\r\nFollowRealWeather=0\r\nIncludeWindsAloft=0\r\nEaseRadiusNm=0\r\n' \
     "$report_service_port" >"$ini"
   # The aircraft at KORD: KMDW is another station of the hour, 15 nm away.
   start_standin station_weather --tick-ms 0 --stations "$(winepath -w "$report_corpus" 2>/dev/null)" \

@@ -39,7 +39,7 @@ winds_fault() {
   mkdir -p "$dir"
   follow_place "$lat" "$lon"
   follow_off
-  weather_tool show --block "$(station_block_dump "$icao")" >"$dir/before.txt"
+  weather_tool show --block "$(station_block_hex "$icao")" >"$dir/before.txt"
   model_service_mode "$mode"
   winds_mark "$dir"
   follow_toggle
@@ -68,7 +68,7 @@ scenario_winds() {
   mkdir -p "$(dirname "$ini")"
   {
     printf '[Settings]\r\nReportSource=http://127.0.0.1:%s/api/data/metar?ids={ids}&format=raw\r\n' "$report_service_port"
-    printf 'FollowRealWeather=0\r\nFollowMinutes=5\r\nFollowRadiusNm=%s\r\nIncludeWindsAloft=1\r\n' "$winds_radius_nm"
+    printf 'FollowRealWeather=0\r\nFollowMinutes=5\r\nFollowRadiusNm=%s\r\nIncludeWindsAloft=1\r\nEaseRadiusNm=0\r\n' "$winds_radius_nm"
     printf 'WindsSource=%s\r\n' "$(model_service_source)"
   } >"$ini"
 
