@@ -1,14 +1,12 @@
 #include "cli/fetch_command.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
-#include <thread>
 
+#include "cli/command_http.h"
 #include "cli/report_lists.h"
 #include "platform/http.h"
 #include "realweather/area_plan.h"
@@ -18,15 +16,10 @@
 #include "realweather/report_source.h"
 #include "realweather/station_id.h"
 #include "realweather/utc_time.h"
-#include "version.h"  // generated into the build tree
 
 static_assert(REPORT_URL_SIZE <= HTTP_URL_SIZE, "a report URL must fit a request");
 
 namespace {
-
-// The project's name and version first, as the service asks, then which of its programs.
-constexpr const char* USER_AGENT = "Nimbrel/" NIMBREL_VERSION_STRING " (nimbrel-weather)";
-static_assert(std::char_traits<char>::length(USER_AGENT) < HTTP_USER_AGENT_SIZE, "the User-Agent must fit");
 
 struct FetchOptions {
     int32_t IdCount = 0;
@@ -165,35 +158,15 @@ bool ParseFetchOptions(int argc, const char* const* argv, FetchOptions* options,
     return false;
 }
 
-int64_t MonotonicSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Waits until the schedule lets this URL go: only a long run (over FETCH_CALLS_PER_MINUTE
 // calls) ever waits.
 void WaitForTurn(FetchSchedule* schedule, const char* url) {
     int64_t now = MonotonicSeconds();
     while (FetchNextCallAt(*schedule, url, now) > now) {
-        std::this_thread::sleep_for(std::chrono::seconds(FetchNextCallAt(*schedule, url, now) - now));
+        SleepUntil(FetchNextCallAt(*schedule, url, now));
         now = MonotonicSeconds();
     }
     FetchCallStarted(schedule, url, now);
-}
-
-// The first line of a body for a message, or what it is when it is no text.
-void FirstLine(const char* body, size_t length, char* out, size_t outSize) {
-    size_t n = 0;
-    for (size_t i = 0; i < length && n + 1 < outSize && body[i] != '\n' && body[i] != '\r'; ++i) {
-        if ((body[i] < ' ' || body[i] > '~') && body[i] != '\t') {
-            std::snprintf(out, outSize, "%llu bytes that are no text",
-                          static_cast<unsigned long long>(length));
-            return;
-        }
-        out[n++] = body[i];
-    }
-    out[n] = '\0';
 }
 
 // Where the last line of a body begins, its leading blanks passed over.
@@ -211,7 +184,7 @@ bool Call(const FetchOptions& options, const char* url, int64_t reference, Fetch
     std::memset(reading, 0, sizeof *reading);
     HttpRequest& request = State.Request;
     std::memcpy(request.Url, url, std::strlen(url) + 1);
-    std::memcpy(request.UserAgent, USER_AGENT, std::strlen(USER_AGENT) + 1);
+    std::memcpy(request.UserAgent, NIMBREL_WEATHER_USER_AGENT, std::strlen(NIMBREL_WEATHER_USER_AGENT) + 1);
     request.TimeLimitMs = options.TimeLimitMs;
     WaitForTurn(schedule, url);
     HttpAnswer answer;
@@ -231,7 +204,7 @@ bool Call(const FetchOptions& options, const char* url, int64_t reference, Fetch
     const bool onlyLineCut = heldNoReport && reading->Lines == 0;
     const size_t start = onlyLineCut ? LastLineStart(State.Body, answer.BodyLength) : 0;
     if (answer.Failure == HTTP_ANSWERED)
-        FirstLine(State.Body + start, answer.BodyLength - start, line, sizeof line);
+        AnswerFirstLine(State.Body + start, answer.BodyLength - start, line, sizeof line);
     char text[REAL_WEATHER_TEXT_SIZE];
     FetchProblemText(answer, heldNoReport, State.Source.Host, PROBLEM_LINE, text, sizeof text,
                      {line, onlyLineCut});

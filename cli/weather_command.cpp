@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "cli/fetch_command.h"
+#include "cli/grib_command.h"
+#include "cli/winds_command.h"
 #include "common/char_class.h"
 #include "display/row_format.h"
 #include "platform/file_replace.h"
@@ -31,11 +33,12 @@ constexpr const char* HELP =
     "\n"
     "Commands:\n"
     "  show FILE        print the six lists of FILE as the window shows them\n"
-    "  show --metar REPORT [--elevation-ft N | --over-block HEX]\n"
+    "  show --metar REPORT [--elevation-ft N | --over-block HEX] [--winds F --at LAT LON]\n"
     "                   print the six lists of the weather REPORT gives, applied to calm\n"
     "                   weather at the report's station at N feet (default 0); REPORT \"-\"\n"
     "                   reads one report a line from standard input; --over-block HEX\n"
-    "                   applies it to that whole block instead (as the window writes it)\n"
+    "                   applies it to that whole block instead (as the window writes it);\n"
+    "                   --winds the winds aloft of the GRIB2 file F at LAT LON above it\n"
     "  show --block HEX print the six lists of a whole weather block given as 2048 hex\n"
     "                   digits, byte 0 first (as the module stand-in logs a block)\n"
     "  check FILE...    check weather files; print each problem as FILE:LINE: message\n"
@@ -49,13 +52,18 @@ constexpr const char* HELP =
     "                   around a point) from the weather service; --at a past UTC time\n"
     "                   (2014-09-26T21:00Z, 15 days back at most); --source the URL\n"
     "                   template of another service or mirror; --show their six lists\n"
+    "  winds LAT LON [--at TIME] [--file F] [--format csv] [--source TEMPLATE]\n"
+    "                   print the forecast model's winds and temperatures aloft at a point,\n"
+    "                   fetched for now or TIME (up to 10 days back, 5 days on), or from the\n"
+    "                   GRIB2 file F of one forecast hour\n"
+    "  grib F           list the fields of the GRIB2 file F, one a line\n"
     "\n"
     "Options:\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
     "\n"
     "Exit status: 0 success, 1 bad input, 2 usage error.\n"
-    "fetch: 0 reports found, 1 none found, 2 network or usage error.\n";
+    "fetch, winds: 0 found, 1 none found, 2 network or usage error.\n";
 
 constexpr int MAX_FILES = 256;
 
@@ -129,12 +137,14 @@ int RunCheck(int argc, const char* const* argv, const CommandStream& out, const 
 
 // The options of the METAR commands.
 struct MetarOptions {
-    const char* Report = nullptr;     // --metar
-    int32_t ElevationFeet = 0;        // --elevation-ft
-    const char* Output = nullptr;     // -o
-    const char* Time = nullptr;       // --time
-    const char* OverBlock = nullptr;  // --over-block, for show --metar
-    const char* File = nullptr;       // the one plain argument
+    const char* Report = nullptr;            // --metar
+    int32_t ElevationFeet = 0;               // --elevation-ft
+    const char* Output = nullptr;            // -o
+    const char* Time = nullptr;              // --time
+    const char* OverBlock = nullptr;         // --over-block, for show --metar
+    const char* Winds = nullptr;             // --winds F.grib2, for show --metar
+    const char* At[2] = {nullptr, nullptr};  // --at LAT LON, with --winds
+    const char* File = nullptr;              // the one plain argument
 };
 
 bool ReadWholeNumber(const char* text, int32_t low, int32_t high, int32_t* value) {
@@ -163,6 +173,11 @@ bool ParseMetarOptions(const char* command, int argc, const char* const* argv, b
             }
         } else if (takesReport && !takesOutput && std::strcmp(argument, "--over-block") == 0 && hasValue) {
             options->OverBlock = argv[++i];
+        } else if (takesReport && !takesOutput && std::strcmp(argument, "--winds") == 0 && hasValue) {
+            options->Winds = argv[++i];
+        } else if (takesReport && !takesOutput && std::strcmp(argument, "--at") == 0 && i + 2 < argc) {
+            options->At[0] = argv[++i];
+            options->At[1] = argv[++i];
         } else if (takesOutput && std::strcmp(argument, "-o") == 0 && hasValue) {
             options->Output = argv[++i];
         } else if (takesTime && std::strcmp(argument, "--time") == 0 && hasValue) {
@@ -267,9 +282,15 @@ int RunShowMetar(int argc, const char* const* argv, const CommandStream& out, co
     if (!ParseMetarOptions("show", argc, argv, true, false, false, false, &options, err))
         return COMMAND_USAGE;
     if (options.Report == nullptr) return UsageError(err, "show: --metar takes a REPORT");
+    double latitude = 0, longitude = 0;
+    if ((options.Winds != nullptr) != (options.At[0] != nullptr))
+        return UsageError(err, "show: --winds F and --at LAT LON go together");
+    if (options.At[0] != nullptr && !ReadPlace(options.At[0], options.At[1], &latitude, &longitude))
+        return UsageError(err, "show: --at takes LAT LON in degrees (-90 to 90, -180 to 180)");
     if (std::strcmp(options.Report, "-") == 0) {
         if (options.OverBlock != nullptr)
             return UsageError(err, "show: --over-block takes one REPORT, not -");
+        if (options.Winds != nullptr) return UsageError(err, "show: --winds takes one REPORT, not -");
         if (in == nullptr) return UsageError(err, "show: no standard input to read reports from");
         return ShowReportsFromInput(*in, options.ElevationFeet, out, err);
     }
@@ -281,6 +302,9 @@ int RunShowMetar(int argc, const char* const* argv, const CommandStream& out, co
     } else if (!BlockOfReport(options.Report, options.ElevationFeet, &block, err)) {
         return COMMAND_BAD_INPUT;
     }
+    // The winds aloft over the report's surface, as following lays them over a station.
+    if (options.Winds != nullptr && !MergeWindsOfFile(options.Winds, latitude, longitude, &block, err))
+        return COMMAND_BAD_INPUT;
     PrintWeatherLists(block, out);
     return COMMAND_OK;
 }
@@ -371,8 +395,8 @@ struct Command {
                const CommandInput* in);
 };
 constexpr Command COMMANDS[] = {
-    {"show", RunShowAny}, {"check", RunCheckCommand}, {"metar", RunMetar},
-    {"save", RunSave},    {"fetch", RunFetchCommand},
+    {"show", RunShowAny},       {"check", RunCheckCommand}, {"metar", RunMetar},      {"save", RunSave},
+    {"fetch", RunFetchCommand}, {"winds", RunWindsCommand}, {"grib", RunGribCommand},
 };
 
 }  // namespace

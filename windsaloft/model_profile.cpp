@@ -11,20 +11,15 @@ constexpr double KNOTS_PER_METRE_A_SECOND = 3600.0 / 1852.0;
 constexpr double EARTH_MEAN_RADIUS_METRES = 6371008.8;
 constexpr double PI = 3.14159265358979323846;
 
-// The parameters of a level, discipline 0 (meteorological), as the answer numbers them.
+// A level's fields in MODEL_PARAMETERS' order.
 enum LevelField : uint8_t { FIELD_HGT, FIELD_TMP, FIELD_RH, FIELD_UGRD, FIELD_VGRD, LEVEL_FIELD_COUNT };
-struct Parameter {
-    uint8_t Category, Number;
-};
-constexpr Parameter PARAMETERS[LEVEL_FIELD_COUNT] = {{3, 5}, {0, 0}, {1, 1}, {2, 2}, {2, 3}};
 static_assert(LEVEL_FIELD_COUNT == MODEL_FIELDS_PER_LEVEL);
-constexpr uint8_t ISOBARIC = 100;  // level type: pressure, in Pa
 
 // One field's value at the place, bilinear between the grid points around it.
 bool ValueAt(const GribStore& store, LevelField which, int32_t hpa, double latitude, double longitude,
              double* value) {
-    const Parameter& p = PARAMETERS[which];
-    const GribField* field = GribFind(store, 0, p.Category, p.Number, ISOBARIC, hpa * 100.0);
+    const ModelParameter& p = MODEL_PARAMETERS[which];
+    const GribField* field = GribFind(store, 0, p.Category, p.Number, MODEL_LEVEL_TYPE, hpa * 100.0);
     return field != nullptr && GribInterpolate(store, *field, latitude, longitude, *value) &&
            std::isfinite(*value);
 }
@@ -85,6 +80,7 @@ bool ModelProfileAt(const GribStore& early, const GribStore& late, double fracti
         ModelLevel& level = profile->Levels[k];
         level.Valid = true;
         level.HeightFeet = GeometricMetres(values[FIELD_HGT]) / METRES_PER_FOOT;
+        level.GeopotentialFeet = values[FIELD_HGT] / METRES_PER_FOOT;
         level.TemperatureC = values[FIELD_TMP] - KELVIN_AT_0_C;
         level.DewPointC = DewPointMagnus(level.TemperatureC, values[FIELD_RH]);
         WindFromComponents(values[FIELD_UGRD], values[FIELD_VGRD], &level.DirectionDeg, &level.SpeedKnots);

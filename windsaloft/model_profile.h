@@ -17,9 +17,10 @@ constexpr double MAGNUS_B_C = 243.12;
 
 struct ModelLevel {
     int32_t Hpa;
-    bool Valid;           // every field of the level was there at the place
-    double HeightFeet;    // above mean sea level: the geopotential height made geometric
-    double DirectionDeg;  // true, where the wind blows from, 0 to 360 (0 for a calm)
+    bool Valid;               // every field of the level was there at the place
+    double HeightFeet;        // above mean sea level: the geopotential height made geometric
+    double GeopotentialFeet;  // the model's geopotential height (HGT) as it is, in feet
+    double DirectionDeg;      // true, where the wind blows from, 0 to 360 (0 for a calm)
     double SpeedKnots;
     double TemperatureC;
     double DewPointC;

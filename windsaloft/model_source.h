@@ -16,8 +16,16 @@
 constexpr int32_t MODEL_LEVEL_COUNT = 11;
 constexpr int32_t MODEL_LEVELS_HPA[MODEL_LEVEL_COUNT] = {925, 850, 700, 600, 500, 400,
                                                          300, 250, 200, 150, 100};
-// The fields of each level an answer carries: HGT, TMP, RH, UGRD, VGRD.
+// The fields of each level an answer carries, by the service's names and as GRIB2 numbers them
+// (discipline 0: meteorological; category and number).
 constexpr int32_t MODEL_FIELDS_PER_LEVEL = 5;
+struct ModelParameter {
+    const char* Name;
+    uint8_t Category, Number;
+};
+constexpr ModelParameter MODEL_PARAMETERS[MODEL_FIELDS_PER_LEVEL] = {
+    {"HGT", 3, 5}, {"TMP", 0, 0}, {"RH", 1, 1}, {"UGRD", 2, 2}, {"VGRD", 2, 3}};
+constexpr uint8_t MODEL_LEVEL_TYPE = 100;  // isobaric: the level's value in Pa
 
 constexpr int64_t MODEL_RUN_SPACING_SECONDS = 6 * 3600;             // runs at 00, 06, 12 and 18Z
 constexpr int64_t MODEL_PUBLISHED_AFTER_SECONDS = 4 * 3600 + 1800;  // a run's files appear 4.5 h on

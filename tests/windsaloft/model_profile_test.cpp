@@ -70,6 +70,7 @@ TEST(ModelProfile, BilinearInTheCellAndLinearBetweenTheHours) {
     // 1505 m early, 1525 late: 1510 gpm, 1510.36 m on the sphere, 4955.2 ft.
     EXPECT_NEAR(level.HeightFeet, 6371008.8 * 1510 / (6371008.8 - 1510) / 0.3048, 0.05);
     EXPECT_NEAR(level.HeightFeet, 4955.2, 0.1);
+    EXPECT_NEAR(level.GeopotentialFeet, 1510 / 0.3048, 0.05);  // the model's own, 4954.1 ft
     // u = 2 - 0.25 * 4 = 1, v = -10: from 354.29 degrees, 10.05 m/s.
     EXPECT_NEAR(level.DirectionDeg, 354.2894, 0.01);
     EXPECT_NEAR(level.SpeedKnots, std::sqrt(101.0) * 3600 / 1852, 0.01);
