@@ -204,7 +204,7 @@ void PrintTable(const ModelProfile& profile, const ProfileOrigin& origin, double
         }
         char height[24], direction[16], speed[16], temperature[24], dewPoint[24];
         std::snprintf(height, sizeof height, "%lld ft",
-                      static_cast<long long>(RoundHalfAway(level.GeopotentialFeet)));
+                      static_cast<long long>(RoundHalfAway(level.HeightFeet)));
         std::snprintf(direction, sizeof direction, "%03d deg",
                       static_cast<int>(WholeDirection(level.DirectionDeg)));
         std::snprintf(speed, sizeof speed, "%lld kt",
@@ -224,7 +224,7 @@ void PrintCsv(const ModelProfile& profile, const CommandStream& out) {
         Tenths(level.TemperatureC, temperature, sizeof temperature);
         Tenths(level.DewPointC, dewPoint, sizeof dewPoint);
         Print(out, "%d,%lld,%d,%lld,%s,%s\n", static_cast<int>(level.Hpa),
-              static_cast<long long>(RoundHalfAway(level.GeopotentialFeet)),
+              static_cast<long long>(RoundHalfAway(level.HeightFeet)),
               static_cast<int>(WholeDirection(level.DirectionDeg)),
               static_cast<long long>(RoundHalfAway(level.SpeedKnots)), temperature, dewPoint);
     }

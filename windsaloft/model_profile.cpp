@@ -8,7 +8,6 @@ namespace {
 constexpr double KELVIN_AT_0_C = 273.15;
 constexpr double METRES_PER_FOOT = 0.3048;
 constexpr double KNOTS_PER_METRE_A_SECOND = 3600.0 / 1852.0;
-constexpr double EARTH_MEAN_RADIUS_METRES = 6371008.8;
 constexpr double PI = 3.14159265358979323846;
 
 // A level's fields in MODEL_PARAMETERS' order.
@@ -63,10 +62,6 @@ void WindFromComponents(double u, double v, double* directionDeg, double* speedK
     *directionDeg = degrees >= 360 ? 0 : degrees;
 }
 
-double GeometricMetres(double geopotentialMetres) {
-    return EARTH_MEAN_RADIUS_METRES * geopotentialMetres / (EARTH_MEAN_RADIUS_METRES - geopotentialMetres);
-}
-
 bool ModelProfileAt(const GribStore& early, const GribStore& late, double fraction, double latitude,
                     double longitude, ModelProfile* profile) {
     *profile = ModelProfile{};
@@ -79,8 +74,7 @@ bool ModelProfileAt(const GribStore& early, const GribStore& late, double fracti
         if (!LevelValues(early, late, fraction, MODEL_LEVELS_HPA[k], latitude, longitude, values)) continue;
         ModelLevel& level = profile->Levels[k];
         level.Valid = true;
-        level.HeightFeet = GeometricMetres(values[FIELD_HGT]) / METRES_PER_FOOT;
-        level.GeopotentialFeet = values[FIELD_HGT] / METRES_PER_FOOT;
+        level.HeightFeet = values[FIELD_HGT] / METRES_PER_FOOT;
         level.TemperatureC = values[FIELD_TMP] - KELVIN_AT_0_C;
         level.DewPointC = DewPointMagnus(level.TemperatureC, values[FIELD_RH]);
         WindFromComponents(values[FIELD_UGRD], values[FIELD_VGRD], &level.DirectionDeg, &level.SpeedKnots);

@@ -17,10 +17,11 @@ constexpr double MAGNUS_B_C = 243.12;
 
 struct ModelLevel {
     int32_t Hpa;
-    bool Valid;               // every field of the level was there at the place
-    double HeightFeet;        // above mean sea level: the geopotential height made geometric
-    double GeopotentialFeet;  // the model's geopotential height (HGT) as it is, in feet
-    double DirectionDeg;      // true, where the wind blows from, 0 to 360 (0 for a calm)
+    bool Valid;  // every field of the level was there at the place
+    // The level's geopotential height (HGT) in feet, as altitudes of weather are given (a
+    // sphere's geometric metres would lie up to 130 ft higher at 100 hPa).
+    double HeightFeet;
+    double DirectionDeg;  // true, where the wind blows from, 0 to 360 (0 for a calm)
     double SpeedKnots;
     double TemperatureC;
     double DewPointC;
@@ -46,6 +47,3 @@ double DewPointMagnus(double temperatureC, double relativeHumidity);
 // The direction a wind blows from (0 to 360, true; 0 for a calm) and its speed in knots, from
 // its eastward and northward components in metres a second.
 void WindFromComponents(double u, double v, double* directionDeg, double* speedKnots);
-// Metres above mean sea level of a geopotential height (metres), on a sphere of the earth's
-// mean radius: 16,000 gpm is about 16,040 m.
-double GeometricMetres(double geopotentialMetres);

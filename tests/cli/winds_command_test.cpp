@@ -381,16 +381,16 @@ TEST(ShowWinds, AReportWithTheWindsAloftOfAFileAboveIt) {
               "Winds\tTo\tSpeed\tDir\tGust\tTurb\tShear\tVar\tGap\n"
               "0\t2090ft\t8kn\t240T\t0kn\t0\t0\t0\t0ft\n"
               "1\t3537ft\t7kn\t237T\t0kn\t0\t0\t0\t0ft\n"
-              "2\t7215ft\t8kn\t230T\t0kn\t0\t0\t0\t0ft\n"
-              "3\t11706ft\t10kn\t221T\t0kn\t0\t0\t0\t0ft\n"
-              "4\t15899ft\t12kn\t223T\t0kn\t0\t0\t0\t0ft\n"
-              "5\t20781ft\t22kn\t242T\t0kn\t0\t0\t0\t0ft\n"
-              "6\t26667ft\t55kn\t257T\t0kn\t0\t0\t0\t0ft\n"
-              "7\t31880ft\t95kn\t262T\t0kn\t0\t0\t0\t0ft\n"
-              "8\t36171ft\t102kn\t262T\t0kn\t0\t0\t0\t0ft\n"
-              "9\t41342ft\t95kn\t261T\t0kn\t0\t0\t0\t0ft\n"
-              "10\t47963ft\t77kn\t258T\t0kn\t0\t0\t0\t0ft\n"
-              "11\t55499ft\t56kn\t253T\t0kn\t0\t0\t0\t0ft\n");
+              "2\t7211ft\t8kn\t230T\t0kn\t0\t0\t0\t0ft\n"
+              "3\t11699ft\t10kn\t221T\t0kn\t0\t0\t0\t0ft\n"
+              "4\t15889ft\t12kn\t223T\t0kn\t0\t0\t0\t0ft\n"
+              "5\t20758ft\t22kn\t242T\t0kn\t0\t0\t0\t0ft\n"
+              "6\t26631ft\t55kn\t257T\t0kn\t0\t0\t0\t0ft\n"
+              "7\t31831ft\t95kn\t262T\t0kn\t0\t0\t0\t0ft\n"
+              "8\t36106ft\t102kn\t262T\t0kn\t0\t0\t0\t0ft\n"
+              "9\t41260ft\t95kn\t261T\t0kn\t0\t0\t0\t0ft\n"
+              "10\t47851ft\t77kn\t258T\t0kn\t0\t0\t0\t0ft\n"
+              "11\t55351ft\t56kn\t253T\t0kn\t0\t0\t0\t0ft\n");
     const std::string temperatures = run.Out.substr(run.Out.find("Temperature\t"));
     EXPECT_EQ(temperatures.substr(0, temperatures.find("\n3\t") + 1),
               "Temperature\tAlt\tDay\tVar\tDew\n"

@@ -23,7 +23,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", 
 import world  # noqa: E402
 
 LEVELS = (925, 850, 700, 600, 500, 400, 300, 250, 200, 150, 100)
-EARTH_MEAN_RADIUS = 6371008.8
 FEET_PER_METRE = 1 / 0.3048
 HEIGHT_FT, TEMPERATURE_C, DIRECTION_DEG, SPEED_KT = 100.0, 0.6, 3.0, 1.5
 
@@ -69,7 +68,7 @@ def level_at(lat, lon, p, t):
     direction, speed = world.wind(v["UGRD"], v["VGRD"])
     t_c = v["TMP"] - 273.15
     return {
-        "ft": EARTH_MEAN_RADIUS * z / (EARTH_MEAN_RADIUS - z) * FEET_PER_METRE,
+        "ft": z * FEET_PER_METRE,
         "dir": direction,
         "kt": speed,
         "t": t_c,

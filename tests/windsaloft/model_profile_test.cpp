@@ -67,10 +67,8 @@ TEST(ModelProfile, BilinearInTheCellAndLinearBetweenTheHours) {
     const ModelLevel& level = LevelOf(profile, 850);
     ASSERT_TRUE(level.Valid);
     EXPECT_NEAR(level.TemperatureC, 281.5 - 273.15, 0.01);
-    // 1505 m early, 1525 late: 1510 gpm, 1510.36 m on the sphere, 4955.2 ft.
-    EXPECT_NEAR(level.HeightFeet, 6371008.8 * 1510 / (6371008.8 - 1510) / 0.3048, 0.05);
-    EXPECT_NEAR(level.HeightFeet, 4955.2, 0.1);
-    EXPECT_NEAR(level.GeopotentialFeet, 1510 / 0.3048, 0.05);  // the model's own, 4954.1 ft
+    // 1505 m early, 1525 late: 1510 gpm, 4954.1 ft.
+    EXPECT_NEAR(level.HeightFeet, 1510 / 0.3048, 0.05);
     // u = 2 - 0.25 * 4 = 1, v = -10: from 354.29 degrees, 10.05 m/s.
     EXPECT_NEAR(level.DirectionDeg, 354.2894, 0.01);
     EXPECT_NEAR(level.SpeedKnots, std::sqrt(101.0) * 3600 / 1852, 0.01);
@@ -191,12 +189,6 @@ TEST(ModelProfile, WindFromItsComponents) {
         EXPECT_LT(direction, 360);
         EXPECT_NEAR(knots, c.Knots, 1e-4) << c.U << ", " << c.V;
     }
-}
-
-TEST(ModelProfile, GeopotentialHeightsMadeGeometric) {
-    EXPECT_NEAR(GeometricMetres(0), 0, 1e-9);
-    EXPECT_NEAR(GeometricMetres(1500), 1500.353, 0.001);
-    EXPECT_NEAR(GeometricMetres(16000), 16040.283, 0.001);
 }
 
 }  // namespace
