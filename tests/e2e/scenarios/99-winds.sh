@@ -7,7 +7,7 @@
 # the run and hour. Then the model's service cuts its answer, and answers 503: the stations are
 # written with their reports and keep the upper layers they had, and the title says why. A
 # WM_NULL probe every 200 ms, each waited for 100 ms, runs all along. Figures: the window's CPU
-# per tick, the model's calls. A screenshot of the side view with the winds aloft in build/e2e.
+# per tick, the model's calls. A screenshot of KDEN's side view with the winds aloft in build/e2e.
 
 winds_radius_nm=60
 
@@ -107,8 +107,10 @@ print(day + hour * 3600 if day + hour * 3600 <= now else day - 86400 + hour * 36
   check "every station written holds the world's winds and temperatures aloft ($(tail -n 1 "$dir/check.txt"))" \
     grep -qE '^[1-9][0-9]* stations, [1-9][0-9]* levels, 0 disagree$' "$dir/check.txt"
   check "the model's calls named the program (User-Agent)" grep -q 'ua="Nimbrel/' "$model_service_log"
-  # The window shows KDEN (the aircraft's nearest station): its side view with the winds.
-  drive wait-rows Winds 5 10 >/dev/null
+  # KDEN shown (Enter on the Station list, the identifier typed): its side view with the winds.
+  drive key Station 0 enter + dialog "$station_caption" 20 1043=KDEN ok + wait-title-has "ICAO=KDEN" 10 \
+    + wait-rows Winds 8 10 >/dev/null
+  check "KDEN shown with its wind layers aloft" has '^rows Winds ([89]|1[0-9])$'
   follow_shot winds-side-view
 
   # ---- the model's service fails: the reports are written, the upper layers stay
