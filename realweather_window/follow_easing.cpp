@@ -105,7 +105,9 @@ int32_t EasingTick(FollowBook* followBook, uint32_t tickMs) {
     // The link is the window's, as for following's writes.
     if (!KeepConnected() || Shell.Busy || Link.FailedExchanges != 0) return 0;
     const int64_t nowMs = PlatformMonotonicMs();
-    const int64_t intervalMs = EaseStepIntervalMs(Easing.Rates, Easing.SpeedUp, tickMs);
+    // Half a tick early is on time: the timer's ticks come a little early or late, and a step
+    // held to the next one would come a whole tick late.
+    const int64_t intervalMs = EaseStepIntervalMs(Easing.Rates, Easing.SpeedUp, tickMs) - tickMs / 2;
     uint8_t due[EASE_BOOK_CAPACITY][4];
     const int32_t count = EaseBookDue(Easing.Book, nowMs, intervalMs, due);
     if (count == 0) return 0;

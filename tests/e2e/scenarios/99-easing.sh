@@ -40,7 +40,7 @@ EOF
 # easing_set_metar REPORT: Alt+E, M (Set from METAR...), the report typed, OK: to the station
 # the report names.
 easing_set_metar() {
-  drive keys alt+e m + type "Set from METAR" 20 1111 "$1" + dialog "Set from METAR" 20 1113 ok >/dev/null
+  drive keys alt+e m + type "Set from METAR" 20 1111 "$1" + dialog "Set from METAR" 20 1113 ok
 }
 
 # easing_written ICAO: the blocks written to the station, one a line, in order.
@@ -90,8 +90,9 @@ scenario_easing() {
   phng_report=$(easing_report PHNG)
   check "the service has reports of PHNL and PHNG" test -n "$phnl_report" -a -n "$phng_report"
   easing_set_metar "$(easing_moved "$phnl_report")"
+  check "PHNL written as typed" wait_received '^written PHNL ' 10
   easing_set_metar "$(easing_moved "$phng_report")"
-  wait_received '^written PHNG ' 10
+  check "PHNG written as typed" wait_received '^written PHNG ' 10
   local phnl_before
   phnl_before=$(station_block_hex PHNL)
   read -r q0 d0 s0 < <(easing_fields "$phnl_before")
@@ -109,37 +110,45 @@ scenario_easing() {
     case $line in "written PHNL "*) date +%s.%N ;; esac
   done >"$dir/stamps-phnl.txt") &
   local stamp_pid=$!
+  date +%s.%N >"$dir/toggle.txt"
   follow_toggle
   drive wait-title-has "stations set" 60 >/dev/null
   check "the cycle's title says stations are easing" title_holds "easing"
   check "PHTO (188 nm) was written at once, once" test "$(easing_written PHTO | wc -l)" -eq 1
-  # PHNG's third step brings the user's edit; then until no station is easing (at most 5 min).
-  local edited=0 phng_steps phng_edit_at=0 i
+  # PHNG's third step brings the user's edit; then until PHNL holds its report's weather (at
+  # most 3 minutes: 8 hPa at 1 hPa a minute is 48 s).
+  weather_tool show --metar "$phnl_report" --over-block "$phnl_before" 2>/dev/null | weather_lists_only \
+    >"$dir/phnl-immediate.txt"
+  local edited=0 phng_steps phng_edit_at=0 i last
   for i in $(seq 1 600); do
     phng_steps=$(easing_written PHNG | wc -l)
     if [ "$edited" -eq 0 ] && [ "$phng_steps" -ge 4 ]; then  # the user's write and three steps
-      easing_set_metar "PHNG $(date -u +%d%H%M)Z 00000KT 9999 SKC 20/10 Q1030"
+      easing_set_metar "PHNG $(date -u +%d%H%M)Z 00000KT 9999 SKC 20/10 Q1030" >/dev/null
       edited=1
       phng_edit_at=$(easing_written PHNG | wc -l)
     fi
-    drive title >/dev/null
-    [ "$edited" -eq 1 ] && ! grep -q "easing" <<<"$out" && break
+    last=$(easing_written PHNL | tail -n 1)
+    [ "$edited" -eq 1 ] && [ -n "$last" ] &&
+      weather_tool show --block "$last" | weather_lists_only | cmp -s - "$dir/phnl-immediate.txt" && break
     sleep 0.3
   done
   sleep 0.5
   kill "$stamp_pid" 2>/dev/null
   wait "$stamp_pid" 2>/dev/null
   awk 'NR == 1 { t0 = $1 } { printf "%.2f\n", $1 - t0 }' "$dir/stamps-phnl.txt" >"$dir/times-phnl.txt"
+  # Following was turned on this long before PHNL's first step: its transition began in between.
+  local toggled
+  toggled=$(awk -v t="$(cat "$dir/toggle.txt")" 'NR == 1 { printf "%.2f", t - $1 }' "$dir/stamps-phnl.txt")
   local steps
   steps=$(wc -l <"$dir/times-phnl.txt")
   local phnl_blocks
   mapfile -t phnl_blocks < <(easing_written PHNL | tail -n "$steps")
   check "PHNL was eased in several steps ($steps)" test "$steps" -ge 5
 
-  # Rates, over the easing time between two steps (10 times the real time; the first step
-  # comes one step after the start): QNH 1 hPa a minute (and the 1/16 hPa of the block's
+  # Rates, over the easing time between two steps (10 times the real time; the first step's
+  # from when following was turned on): QNH 1 hPa a minute (and the 1/16 hPa of the block's
   # field), the direction 1 degree a second (and a degree of rounding).
-  local prev_q=$q0 prev_d=$d0 prev_t=-1 faults=0 q d s t delta
+  local prev_q=$q0 prev_d=$d0 prev_t=${toggled:--1} faults=0 q d s t delta
   : >"$dir/phnl-steps.txt"
   for i in "${!phnl_blocks[@]}"; do
     read -r q d s < <(easing_fields "${phnl_blocks[$i]}")
@@ -161,8 +170,6 @@ scenario_easing() {
   check "a step of PHNL about every second (10 s of easing's clock; $gaps gaps outside 0.7 to 3 s)" \
     test "$gaps" -le 1
   weather_tool show --block "${phnl_blocks[-1]}" | weather_lists_only >"$dir/phnl-last.txt"
-  weather_tool show --metar "$phnl_report" --over-block "$phnl_before" 2>/dev/null | weather_lists_only \
-    >"$dir/phnl-immediate.txt"
   check "PHNL's last step is what an immediate write sets" diff "$dir/phnl-immediate.txt" "$dir/phnl-last.txt"
   check "the user's edit of PHNG came in its transition" test "$edited" -eq 1
   check "no step of PHNG after the user's edit ($(easing_written PHNG | wc -l) writes, the edit the $phng_edit_at.)" \
@@ -195,21 +202,32 @@ scenario_easing() {
 }
 
 # easing_plot STEPS PNG: PHNL's QNH and wind direction against time (ImageMagick; no check).
+# The direction is drawn unwrapped, so that a turn across north stays one line.
 easing_plot() {
   [ -s "$1" ] || return 0
   mkdir -p "$(dirname "$2")"
-  local draw
-  draw=$(awk 'NR == 1 { t0 = $1 } { t[NR] = $1 - t0; q[NR] = $2; d[NR] = $3 } END {
-      tmax = t[NR] > 0 ? t[NR] : 1; qmin = q[1]; qmax = q[1]
-      for (i = 1; i <= NR; i++) { if (q[i] < qmin) qmin = q[i]; if (q[i] > qmax) qmax = q[i] }
-      if (qmax == qmin) qmax = qmin + 1
+  local lines
+  lines=$(awk 'NR == 1 { t0 = $1; u = $3 } NR > 1 { s = $3 - p; if (s > 180) s -= 360; if (s < -180) s += 360; u += s }
+    { t[NR] = $1 - t0; q[NR] = $2; d[NR] = u; p = $3 }
+    END {
+      tmax = t[NR] > 0 ? t[NR] : 1; qmin = qmax = q[1]; dmin = dmax = d[1]
+      for (i = 1; i <= NR; i++) {
+        if (q[i] < qmin) qmin = q[i]; if (q[i] > qmax) qmax = q[i]
+        if (d[i] < dmin) dmin = d[i]; if (d[i] > dmax) dmax = d[i]
+      }
+      if (qmax == qmin) qmax = qmin + 1; if (dmax == dmin) dmax = dmin + 1
       printf "stroke blue fill none polyline"
-      for (i = 1; i <= NR; i++) printf " %.0f,%.0f", 40 + t[i] / tmax * 560, 180 - (q[i] - qmin) / (qmax - qmin) * 140
-      printf "\n"
-      printf "stroke red fill none polyline"
-      for (i = 1; i <= NR; i++) printf " %.0f,%.0f", 40 + t[i] / tmax * 560, 360 - d[i] / 360 * 140
-      printf "\n"
+      for (i = 1; i <= NR; i++) printf " %.0f,%.0f", 60 + t[i] / tmax * 540, 190 - (q[i] - qmin) / (qmax - qmin) * 130
+      printf "\nstroke red fill none polyline"
+      for (i = 1; i <= NR; i++) printf " %.0f,%.0f", 60 + t[i] / tmax * 540, 370 - (d[i] - dmin) / (dmax - dmin) * 130
+      printf "\n%.1f %.1f %.0f %.0f %.0f\n", qmin, qmax, (dmin + 360) % 360, (dmax + 360) % 360, tmax
     }' "$1")
-  convert -size 640x400 xc:white -fill black -draw "text 40,25 'PHNL QNH (blue, hPa) and wind direction (red, 0-360) against time, EaseSpeedUp 10'" \
-    -draw "$(sed -n 1p <<<"$draw")" -draw "$(sed -n 2p <<<"$draw")" "$2" 2>/dev/null || true
+  local qmin qmax dmin dmax tmax
+  read -r qmin qmax dmin dmax tmax < <(sed -n 3p <<<"$lines")
+  convert -size 640x400 xc:white -font DejaVu-Sans -pointsize 13 -fill black \
+    -annotate +10+22 "PHNL eased in (EaseSpeedUp 10): QNH and surface wind direction against real time" \
+    -fill blue -annotate +10+60 "$qmax" -annotate +10+190 "$qmin hPa" \
+    -fill red -annotate +10+240 "$dmax" -annotate +10+370 "$dmin deg" \
+    -fill black -annotate +60+392 "0 s" -annotate +570+392 "$tmax s" \
+    -draw "$(sed -n 1p <<<"$lines")" -draw "$(sed -n 2p <<<"$lines")" "$2" 2>/dev/null || true
 }
