@@ -24,6 +24,18 @@ printable_reading() {
   return 1
 }
 
+# hostile_off: hostile mode off, asked again while the stand-in does not answer (a hostile
+# hang or restart may be holding its window when it is asked).
+hostile_off() {
+  local try
+  for try in 1 2 3 4 5; do
+    drive control 12 0
+    has '^control 12 0 answer 1$' && return 0
+    sleep 1
+  done
+  return 1
+}
+
 scenario_hostile() {
   local target=${NIMBREL_HOSTILE_BATCHES:-300} seed=${NIMBREL_HOSTILE_SEED:-1}
   local limit=$((target * 3 + 120))  # seconds: the run ends here even short of its batches
@@ -102,7 +114,8 @@ scenario_hostile() {
   # At a station the title names the block's identifier: the same kind of hostile blocks,
   # with plain answers (mask 7: random and structured blocks, stamp rules), read there.
   local title_samples=0 title_bad=0 deadline
-  drive control 12 0 + wait-title "$t_aircraft" 30
+  hostile_off
+  drive wait-title "$t_aircraft" 30
   drive key Station 0 enter + dialog "$station_caption" 20 1043=EGLL ok + wait-title "$(t_station EGLL)" 10
   check "at a station (EGLL) for the title" has_title "$(t_station EGLL)"
   drive control 13 7 + control 12 "$seed"
@@ -120,7 +133,8 @@ scenario_hostile() {
   station_batches=$(hostile_batches)
   touch "$stop_file"
   wait "$presser"
-  drive control 12 0 + control 13 1023
+  hostile_off
+  drive control 13 1023
   check "the title and every visible cell printable ASCII at a station ($title_bad of $title_samples readings with other bytes, $station_batches hostile batches)" \
     test "$title_bad" -eq 0 -a "$title_samples" -ge 45 -a "$station_batches" -ge 45
   grep -A3 '^at a station' "$cells_file" | grep '^bad' | sort | uniq -c | sort -rn | head -n 8 | sed 's/^/  | /'
