@@ -368,8 +368,19 @@ private:
                           "the first latitude %.6g and the last %.6g run against the scanning mode 0x%02X",
                           degrees(la1), degrees(la2), scan);
 
-        // The steps follow from the first and last points; a step the file gives must agree
-        // with them to half a step, or the grid is not what it says.
+        if (!ReadGridSteps(message, at, flags, di, dj, perDegree)) return false;
+        message.Grid.Scan = GribScan{ni, nj, scan};
+        message.Grid.Points = points;
+        return true;
+    }
+
+    // The steps follow from the first and last points; a step the file gives must agree with
+    // them to half a step, or the grid is not what it says.
+    bool ReadGridSteps(MessageState& message, size_t at, uint8_t flags, uint32_t di, uint32_t dj,
+                       double perDegree) {
+        GribGrid& g = message.Grid.Grid;
+        const uint32_t n = message.Number, ni = g.Columns, nj = g.Rows;
+        const auto degrees = [perDegree](double value) { return value / perDegree; };
         const bool iGiven = (flags & 0x20) != 0 && di != ALL_ONES;
         const bool jGiven = (flags & 0x10) != 0 && dj != ALL_ONES;
         const double givenLon = iGiven ? degrees(di) : 0, givenLat = jGiven ? degrees(dj) : 0;
@@ -392,9 +403,6 @@ private:
             return FailAt(n, 3, at, "%u rows %.6g degrees apart do not span latitude %.6g to %.6g", nj,
                           givenLat, g.FirstLat, g.LastLat);
         g.WrapsAround = g.DeltaLon > 0 && std::fabs(g.DeltaLon * ni - 360) < g.DeltaLon / 100;
-
-        message.Grid.Scan = GribScan{ni, nj, scan};
-        message.Grid.Points = points;
         return true;
     }
 

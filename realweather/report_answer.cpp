@@ -87,6 +87,35 @@ bool ResolveInMonths(const NearMonths& months, int32_t day, int32_t hour, int32_
     return found;
 }
 
+// A report read into candidate (the table's free slot, or a scratch one when full): kept as the
+// station's when it is the first or newer than the one held (a correction of the same time is).
+void KeepReport(ReportTable* table, const FetchedReport& candidate, bool full, AnswerReading* reading) {
+    const uint32_t key = StationKey(candidate.Report.Station);
+    const int32_t slot = IndexSlot(*table, key);
+    const int32_t i = table->Index[slot] - 1;
+    if (i >= 0 && i < table->Count && table->Keys[i] == key) {
+        FetchedReport& held = table->Reports[i];
+        const bool newer =
+            candidate.Time > held.Time ||
+            (candidate.Time == held.Time && candidate.Report.Corrected && !held.Report.Corrected);
+        if (!newer) {
+            ++reading->NotNewer;
+            return;
+        }
+        held = candidate;
+        ++reading->Used;
+        return;
+    }
+    if (full) {
+        ++reading->NoRoom;
+        return;
+    }
+    table->Keys[table->Count] = key;
+    table->Index[slot] = static_cast<uint16_t>(table->Count + 1);
+    ++table->Count;
+    ++reading->Used;
+}
+
 // Takes one whole, trimmed, non-empty line.
 void ReadLine(const char* line, size_t length, int64_t reference, const NearMonths& months,
               ReportTable* table, AnswerReading* reading) {
@@ -126,30 +155,7 @@ void ReadLine(const char* line, size_t length, int64_t reference, const NearMont
     }
     std::memcpy(candidate.Text, line, length);
     candidate.Text[length] = 0;
-
-    const uint32_t key = StationKey(report.Station);
-    const int32_t slot = IndexSlot(*table, key);
-    const int32_t i = table->Index[slot] - 1;
-    if (i >= 0 && i < table->Count && table->Keys[i] == key) {
-        FetchedReport& held = table->Reports[i];
-        const bool newer =
-            time > held.Time || (time == held.Time && candidate.Report.Corrected && !held.Report.Corrected);
-        if (!newer) {
-            ++reading->NotNewer;
-            return;
-        }
-        held = candidate;
-        ++reading->Used;
-        return;
-    }
-    if (full) {
-        ++reading->NoRoom;
-        return;
-    }
-    table->Keys[table->Count] = key;
-    table->Index[slot] = static_cast<uint16_t>(table->Count + 1);
-    ++table->Count;
-    ++reading->Used;
+    KeepReport(table, candidate, full, reading);
 }
 
 }  // namespace
