@@ -47,13 +47,15 @@ bool Shows(const uint8_t icao[4]) {
 }
 
 // Writes a step (or the end) the station takes, and keeps following's record of it true.
-bool WriteStep(const uint8_t icao[4], const WeatherBlock& block, FollowBook* followBook) {
+// shownStepped: set when it is the station the window shows, which must then read it again
+// (once the link is free: RefreshWeather does nothing while the window is busy).
+bool WriteStep(const uint8_t icao[4], const WeatherBlock& block, FollowBook* followBook, bool* shownStepped) {
     QueueWriteBack(block);
     if (LinkProcess() == 0) return false;
     char station[5];
     StationText(icao, station);
     FollowRecordBody(followBook, station, block.Bytes + WEATHER_BODY_OFFSET);
-    if (Shows(icao)) RefreshWeather();
+    if (Shows(icao)) *shownStepped = true;
     return true;
 }
 
@@ -62,6 +64,37 @@ bool StillAsWritten(const uint8_t icao[4], const WeatherBlock& current, const Fo
     char station[5];
     StationText(icao, station);
     return FollowHoldsWritten(followBook, station, current.Bytes + WEATHER_BODY_OFFSET);
+}
+
+// The due stations' steps, each asked first; returns the steps written.
+int32_t StepDue(const uint8_t due[][4], int32_t count, int64_t nowMs, FollowBook* followBook,
+                bool* shownStepped) {
+    const BusySpell busy;
+    double latitude = 0, longitude = 0;
+    const bool placed = ReadAircraftPosition(&latitude, &longitude);
+    int32_t steps = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        WeatherBlock current{};
+        if (AskStation(due[i], &current) != STATION_ANSWERED) continue;  // asked again next tick
+        if (!StillAsWritten(due[i], current, *followBook)) {
+            EaseBookEnd(&Easing.Book, due[i]);  // the user's weather now
+            continue;
+        }
+        WeatherBlock next{};
+        const int32_t entry = EaseBookFind(Easing.Book, due[i]);
+        const double distance =
+            DistanceNm(latitude, longitude, BlockLatitude(current), BlockLongitude(current));
+        if (entry >= 0 && placed && !(distance <= Easing.RadiusNm)) {
+            next = Easing.Book.Entries[entry].Wanted;
+            EaseBookEnd(&Easing.Book, due[i]);
+        } else if (EaseBookStep(&Easing.Book, due[i], nowMs, Easing.SpeedUp, Easing.Rates, &next) ==
+                   EASE_STEP_NONE) {
+            continue;
+        }
+        if (!WriteStep(due[i], next, followBook, shownStepped)) break;
+        ++steps;
+    }
+    return steps;
 }
 
 }  // namespace
@@ -111,36 +144,15 @@ int32_t EasingTick(FollowBook* followBook, uint32_t tickMs) {
     uint8_t due[EASE_BOOK_CAPACITY][4];
     const int32_t count = EaseBookDue(Easing.Book, nowMs, intervalMs, due);
     if (count == 0) return 0;
-    const BusySpell busy;
-    double latitude = 0, longitude = 0;
-    const bool placed = ReadAircraftPosition(&latitude, &longitude);
-    int32_t steps = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        WeatherBlock current{};
-        if (AskStation(due[i], &current) != STATION_ANSWERED) continue;  // asked again next tick
-        if (!StillAsWritten(due[i], current, *followBook)) {
-            EaseBookEnd(&Easing.Book, due[i]);  // the user's weather now
-            continue;
-        }
-        WeatherBlock next{};
-        const int32_t entry = EaseBookFind(Easing.Book, due[i]);
-        const double distance =
-            DistanceNm(latitude, longitude, BlockLatitude(current), BlockLongitude(current));
-        if (entry >= 0 && placed && !(distance <= Easing.RadiusNm)) {
-            next = Easing.Book.Entries[entry].Wanted;
-            EaseBookEnd(&Easing.Book, due[i]);
-        } else if (EaseBookStep(&Easing.Book, due[i], nowMs, Easing.SpeedUp, Easing.Rates, &next) ==
-                   EASE_STEP_NONE) {
-            continue;
-        }
-        if (!WriteStep(due[i], next, followBook)) break;
-        ++steps;
-    }
+    bool shownStepped = false;
+    const int32_t steps = StepDue(due, count, nowMs, followBook, &shownStepped);
+    if (shownStepped) RefreshWeather();
     return steps;
 }
 
 void EasingFinishAll(FollowBook* followBook) {
     if (Easing.Book.Count == 0) return;
+    bool shownStepped = false;
     if (KeepConnected() && Link.FailedExchanges == 0) {
         const BusySpell busy;
         for (int32_t i = 0; i < Easing.Book.Count; ++i) {
@@ -149,10 +161,11 @@ void EasingFinishAll(FollowBook* followBook) {
             if (AskStation(entry.Station, &current) != STATION_ANSWERED ||
                 !StillAsWritten(entry.Station, current, *followBook))
                 continue;
-            if (!WriteStep(entry.Station, entry.Wanted, followBook)) break;
+            if (!WriteStep(entry.Station, entry.Wanted, followBook, &shownStepped)) break;
         }
     }
     EaseBookClear(&Easing.Book);
+    if (shownStepped) RefreshWeather();
 }
 
 int32_t EasingCount() { return EaseBookCount(Easing.Book); }

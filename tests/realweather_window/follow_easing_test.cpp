@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/connection.h"
 #include "tests/realweather_window/real_weather_fixture.h"
 #include "weather/metar.h"
 
@@ -107,12 +108,16 @@ TEST_F(FollowEasingTest, AStationBeyondTheRadiusIsWrittenAtOnce) {
 
 TEST_F(FollowEasingTest, AnEditInTransitionEndsItWhereTheUserPutIt) {
     ShowStation("KSEA");
+    if (Connection.AutoRefresh) ToggleAutoRefresh();  // the window reads a step only because it was told
     FollowOneCycle();
     for (int second = 0; second < 35; ++second) {
         Advance(1);
         Tick();
     }
     ASSERT_GE(Bodies.size(), 2u) << "a few steps";
+    // The window read each step of the station it shows: an edit starts from what it holds.
+    EXPECT_EQ(LoadPressureRecord(Exchange.CurrentBlock.Bytes + OFS_PRESSURE).Qnh, ModelQnh("KSEA"));
+    EXPECT_NE(ModelQnh("KSEA"), LoadPressureRecord(Before.Bytes + OFS_PRESSURE).Qnh);
     SetMetarToShown("KSEA 151050Z 00000KT 0800 FG OVC002 09/09 Q1030");
     ASSERT_EQ(ModelQnh("KSEA"), MetarQnhFromTenths(10300));
     const size_t bodies = Bodies.size();
