@@ -235,4 +235,84 @@ void BM_RealWeatherFollowCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_RealWeatherFollowCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+
+// Easing's tick with the book full: every station of a cycle around the aircraft eased (the
+// radius the follow radius), each tick 10 s on, so that every one is due a step: the window
+// asks each station, plans its step and writes it. The figure following's tick is held to.
+void BM_RealWeatherEasingTick(benchmark::State& state) {
+    if (!StationTableLoadFile(CorpusStations, CorpusDefaultPath().c_str())) {
+        state.SkipWithError("corpus not found");
+        return;
+    }
+    const std::string body = NearestReportsBody(FOLLOW_STATIONS);
+    if (body.empty()) {
+        state.SkipWithError("too few stations of the corpus around the aircraft");
+        return;
+    }
+    StandinOptions options = StandinDefaultOptions();
+    options.TickIntervalMs = 0;
+    options.AircraftOnGlobal = false;
+    options.LoadedStations = &CorpusStations;
+    options.AircraftPlaced = true;
+    options.AircraftLatitude = AIRCRAFT_LATITUDE;
+    options.AircraftLongitude = AIRCRAFT_LONGITUDE;
+    if (!StartRealWeatherProgram(&FollowSpace, options, BENCH_MAIN_WINDOW, BENCH_SIMULATOR, TimedModelWrite,
+                                 nullptr)) {
+        state.SkipWithError("no main window");
+        return;
+    }
+    WindsSetOn(false);
+    Easing.RadiusNm = FOLLOW_RADIUS_NM;
+    Easing.SpeedUp = 1;
+    FakeFiles.UnixTime = CORPUS_HOUR;
+    FakeHttpReply reply;
+    reply.Body = body;
+    FollowSetOn(false);
+    FollowBookClear(&Follow.Book);
+    EaseBookClear(&Easing.Book);
+    FakeHttpReset();
+    Follow.RadiusNm = FOLLOW_RADIUS_NM;
+    FollowSetOn(true);
+    FakeKernel.MonotonicMs += 3600 * 1000;
+    FetchScheduleStart(&Follow.Schedule, Follow.Minutes, RealWeatherClockNow().Tick);
+    RealWeatherTick();
+    if (!CompletePendingFetch(reply)) {
+        state.SkipWithError(Follow.Status);
+        return;
+    }
+    RealWeatherFetchDone();
+    for (int ticks = 0; Follow.Phase == FOLLOW_WRITING && ticks < 1000; ++ticks) {
+        FakeKernel.MonotonicMs += 1000;
+        RealWeatherTick();
+        RunPostedCommands();
+    }
+    const int32_t easing = EasingCount();
+    if (easing < 30) {
+        state.SkipWithError("fewer than 30 stations in transition");
+        return;
+    }
+    double tickMax = 0, tickSum = 0, windowMax = 0;
+    int64_t steps = 0, ticks = 0;
+    for (auto _ : state) {
+        FakeKernel.MonotonicMs += 10 * 1000;
+        const TickFigures figures = TimedRealWeatherTick();
+        RunPostedCommands();
+        tickSum += figures.Seconds;
+        tickMax = std::max(tickMax, figures.Seconds);
+        windowMax = std::max(windowMax, figures.Seconds - figures.ModuleSeconds);
+        steps += Follow.LastTickSteps;
+        ++ticks;
+        state.SetIterationTime(figures.Seconds);
+    }
+    FollowSetOn(false);
+    LinkClose();
+    if (ticks == 0) return;
+    state.counters["stations_easing"] = static_cast<double>(easing);
+    state.counters["steps_per_tick"] = static_cast<double>(steps) / static_cast<double>(ticks);
+    state.counters["tick_max_ms"] = tickMax * 1e3;
+    state.counters["tick_mean_ms"] = tickSum / static_cast<double>(ticks) * 1e3;
+    state.counters["window_tick_max_ms"] = windowMax * 1e3;
+}
+BENCHMARK(BM_RealWeatherEasingTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
