@@ -7,8 +7,8 @@
 //
 // Pure geometry: the block, the pane's size and its DPI go in, a fixed array of shapes comes
 // out, each with its pixel rectangle, the list and row it stands for, and the values a
-// painter needs to draw it. No window system and no heap; the painter (and the texts a
-// hovered shape shows, which come from the row's cells) lives in the shell.
+// painter needs to draw it. No window system and no heap; the painter lives in the window
+// layer, and the texts a hovered shape shows (the row's cells) in the shell.
 #pragma once
 
 #include <cstdint>
@@ -76,16 +76,18 @@ struct SideShape {
     int32_t Row;              // -1 with LIST_NONE
     SideRect Box;             // what the shape covers, and what a hover or click finds; of a
                               // barb the pointer finds only its shaft's part and its GustBox
-    SidePoint From;           // a line's first end; a barb's foot; else the centre of Box
+    SidePoint From;           // a line's first end; a barb's foot; a profile's point; else the centre of Box
     SidePoint To;             // a line's other end; a barb shaft's tip; else From
-    int32_t AltitudeFeet;     // a band's base; the altitude of anything else
-    int32_t TopFeet;          // a band's top; AltitudeFeet for anything else
+    int32_t AltitudeFeet;     // a band's base, the streaks' lower end, a mark's cloud's base;
+                              // the altitude of anything else
+    int32_t TopFeet;          // a band's top, the streaks' cloud's base, a mark's cloud's top;
+                              // AltitudeFeet for anything else
     // What the shape shows; fields a kind does not use are 0.
     uint8_t CoverEighths;  // cloud band, 0 to 8
     uint8_t CloudType;     // cloud band, as stored
     uint8_t TopShape;      // cloud band, as stored
     uint8_t PrecipType;    // cloud band and precipitation, as stored
-    uint8_t Level;         // icing or turbulence 0 to 4, precipitation rate 0 to 5
+    uint8_t Level;         // icing or turbulence 0 to 4; a cloud's or its streaks' rate 0 to 5
     uint8_t HazeDensity;   // haze band: 0 clear to 255 opaque, thicker for a shorter range
     uint8_t Pennants;      // wind barb: 50 kn each
     uint8_t FullFeathers;  // wind barb: 10 kn each

@@ -45,9 +45,26 @@ const std::vector<Layer> LAYERS = {
 
 // Units that compute without any window, dialog or link: they may import only these.
 const std::set<std::string> PURE_UNITS = {
-    "display/row_format",    "display/placement",    "display/about_box",
-    "editing/parse_field",   "editing/layer_edit",   "display/screen_geometry",
-    "display/settings_text", "editing/undo_history", "sideview/side_view_geometry",
+    "display/row_format",
+    "display/placement",
+    "display/about_box",
+    "editing/parse_field",
+    "editing/layer_edit",
+    "display/screen_geometry",
+    "display/settings_text",
+    "editing/undo_history",
+    "sideview/side_view_geometry",
+    "sideview/side_view_internal",
+    "sideview/side_view_layout",
+    "sideview/side_view_picture",
+    "sideview/side_view_scale",
+    "sideview/side_view_haze",
+    "sideview/side_view_winds",
+    "sideview/side_view_clouds",
+    "sideview/side_view_temperature",
+    "sideview/side_view_barbs",
+    "sideview/side_view_caption",
+    "sideview/side_view_hit",
 };
 const std::vector<std::string> PURE_MAY_IMPORT = {
     "common",           "weather/weather_block", "weather/list_kind",
