@@ -179,9 +179,10 @@ void BM_RealWeatherFollowCycle(benchmark::State& state) {
         FakeHttpReset();
         Follow.RadiusNm = FOLLOW_RADIUS_NM;
         FollowSetOn(true);
-        // The cycles run at one time of the clock: the schedule's spacing of calls is not
-        // what is measured.
-        FetchScheduleStart(&Follow.Schedule, Follow.Minutes, FakeFiles.UnixTime);
+        // Each cycle an hour after the last on the schedule's own clock, so that the spacing of
+        // calls to one URL never holds one back: that spacing is not what is measured.
+        FakeKernel.MonotonicMs += 3600 * 1000;
+        FetchScheduleStart(&Follow.Schedule, Follow.Minutes, RealWeatherClockNow().Tick);
         double cycle = 0;
         auto tick = [&](const TickFigures& figures) {
             cycle += figures.Seconds;

@@ -13,8 +13,10 @@
 #include "platform/http.h"
 #include "realweather/area_plan.h"
 #include "realweather/fetch_schedule.h"
+#include "realweather/real_weather_texts.h"
 #include "realweather/report_answer.h"
 #include "realweather/report_source.h"
+#include "realweather/station_id.h"
 #include "realweather/utc_time.h"
 #include "version.h"  // generated into the build tree
 
@@ -69,90 +71,87 @@ bool ReadNumber(const char* text, double* value) {
     return end != text && *end == '\0' && std::isfinite(*value);
 }
 
-// Upper-cased into out; false for anything but 4 letters or digits beginning with a letter
-// (what the URL builder takes).
-bool ReadStationId(const char* text, char out[5]) {
-    if (std::strlen(text) != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        const bool letter = c >= 'A' && c <= 'Z';
-        if (!letter && (i == 0 || c < '0' || c > '9')) return false;
-        out[i] = c;
+static_assert(HTTP_TIME_LIMIT_MS == 15000, "--time-limit-ms's message names the limit");
+
+// Says why an argument cannot be taken; false, for the caller to return.
+bool Refused(const CommandStream& err, const char* message) {
+    UsageError(err, "%s", message);
+    return false;
+}
+
+// One option and its values at argv[*i] (which moves past them); false after saying why it
+// cannot be read.
+bool ReadFetchOption(int argc, const char* const* argv, int* i, FetchOptions* options,
+                     const CommandStream& err) {
+    const char* argument = argv[*i];
+    const int left = argc - *i - 1;
+    const char* value = left >= 1 ? argv[*i + 1] : "";
+    if (std::strcmp(argument, "--around") == 0) {
+        if (left < 2 || !ReadNumber(argv[*i + 1], &options->Latitude) ||
+            !ReadNumber(argv[*i + 2], &options->Longitude) || std::fabs(options->Latitude) > 90 ||
+            std::fabs(options->Longitude) > 180)
+            return Refused(err, "fetch: --around takes LAT LON in degrees (-90 to 90, -180 to 180)");
+        options->Around = true;
+        *i += 2;
+        return true;
     }
-    out[4] = '\0';
+    if (std::strcmp(argument, "--show") == 0) {
+        options->Show = true;
+        return true;
+    }
+    *i += 1;  // every other option takes one value
+    if (std::strcmp(argument, "--radius") == 0) {
+        options->HasRadius = left >= 1 && ReadNumber(value, &options->RadiusNm) && options->RadiusNm > 0;
+        return options->HasRadius || Refused(err, "fetch: --radius takes nautical miles above 0");
+    }
+    if (std::strcmp(argument, "--at") == 0) {
+        options->HasAt = left >= 1 && ReadUtcTime(value, &options->At);
+        return options->HasAt || Refused(err, "fetch: --at takes a UTC time such as 2014-09-26T21:00Z");
+    }
+    if (std::strcmp(argument, "--now") == 0) {
+        options->HasNow = left >= 1 && ReadUtcTime(value, &options->Now);
+        return options->HasNow || Refused(err, "fetch: --now takes a UTC time such as 2014-09-26T21:35Z");
+    }
+    if (std::strcmp(argument, "--source") == 0 && left >= 1) {
+        options->Source = value;
+        return true;
+    }
+    if (std::strcmp(argument, "--time-limit-ms") == 0) {
+        char* end = nullptr;
+        const long limit = left >= 1 ? std::strtol(value, &end, 10) : 0;
+        if (left < 1 || end == value || *end != '\0' || limit < 1 ||
+            limit > static_cast<long>(HTTP_TIME_LIMIT_MS))
+            return Refused(err, "fetch: --time-limit-ms takes 1 to 15000");
+        options->TimeLimitMs = static_cast<uint32_t>(limit);
+        return true;
+    }
+    UsageError(err, "fetch: unexpected argument %s", argument);
+    return false;
+}
+
+// A station asked for, once however often it is given; false after saying why it cannot be.
+bool AddStation(const char* argument, FetchOptions* options, const CommandStream& err) {
+    char id[STATION_ID_SIZE];
+    if (!ReadStationId(argument, id)) {
+        UsageError(err, "fetch: %s is no ICAO identifier (4 letters or digits, the first a letter)",
+                   argument);
+        return false;
+    }
+    for (int32_t k = 0; k < options->IdCount; ++k)
+        if (std::strcmp(State.Ids[k], id) == 0) return true;
+    if (options->IdCount == FETCH_MAX_IDS) {
+        UsageError(err, "fetch: more than %d stations", static_cast<int>(FETCH_MAX_IDS));
+        return false;
+    }
+    std::memcpy(State.Ids[options->IdCount++], id, STATION_ID_SIZE);
     return true;
 }
 
 bool ParseFetchOptions(int argc, const char* const* argv, FetchOptions* options, const CommandStream& err) {
     for (int i = 0; i < argc; ++i) {
-        const char* argument = argv[i];
-        const int left = argc - i - 1;
-        if (std::strcmp(argument, "--around") == 0) {
-            if (left < 2 || !ReadNumber(argv[i + 1], &options->Latitude) ||
-                !ReadNumber(argv[i + 2], &options->Longitude) || std::fabs(options->Latitude) > 90 ||
-                std::fabs(options->Longitude) > 180) {
-                UsageError(err, "fetch: --around takes LAT LON in degrees (-90 to 90, -180 to 180)");
-                return false;
-            }
-            options->Around = true;
-            i += 2;
-        } else if (std::strcmp(argument, "--radius") == 0) {
-            if (left < 1 || !ReadNumber(argv[i + 1], &options->RadiusNm) || options->RadiusNm <= 0) {
-                UsageError(err, "fetch: --radius takes nautical miles above 0");
-                return false;
-            }
-            options->HasRadius = true;
-            i += 1;
-        } else if (std::strcmp(argument, "--at") == 0) {
-            if (left < 1 || !ReadUtcTime(argv[i + 1], &options->At)) {
-                UsageError(err, "fetch: --at takes a UTC time such as 2014-09-26T21:00Z");
-                return false;
-            }
-            options->HasAt = true;
-            i += 1;
-        } else if (std::strcmp(argument, "--now") == 0) {
-            if (left < 1 || !ReadUtcTime(argv[i + 1], &options->Now)) {
-                UsageError(err, "fetch: --now takes a UTC time such as 2014-09-26T21:35Z");
-                return false;
-            }
-            options->HasNow = true;
-            i += 1;
-        } else if (std::strcmp(argument, "--source") == 0 && left >= 1) {
-            options->Source = argv[++i];
-        } else if (std::strcmp(argument, "--show") == 0) {
-            options->Show = true;
-        } else if (std::strcmp(argument, "--time-limit-ms") == 0) {
-            char* end = nullptr;
-            const long limit = left >= 1 ? std::strtol(argv[i + 1], &end, 10) : 0;
-            if (left < 1 || end == argv[i + 1] || *end != '\0' || limit < 1 ||
-                limit > static_cast<long>(HTTP_TIME_LIMIT_MS)) {
-                UsageError(err, "fetch: --time-limit-ms takes 1 to %u",
-                           static_cast<unsigned>(HTTP_TIME_LIMIT_MS));
-                return false;
-            }
-            options->TimeLimitMs = static_cast<uint32_t>(limit);
-            i += 1;
-        } else if (argument[0] == '-') {
-            UsageError(err, "fetch: unexpected argument %s", argument);
-            return false;
-        } else {
-            char id[5];
-            if (!ReadStationId(argument, id)) {
-                UsageError(err, "fetch: %s is no ICAO identifier (4 letters or digits, the first a letter)",
-                           argument);
-                return false;
-            }
-            bool repeated = false;
-            for (int32_t k = 0; k < options->IdCount && !repeated; ++k)
-                repeated = std::strcmp(State.Ids[k], id) == 0;
-            if (repeated) continue;
-            if (options->IdCount == FETCH_MAX_IDS) {
-                UsageError(err, "fetch: more than %d stations", static_cast<int>(FETCH_MAX_IDS));
-                return false;
-            }
-            std::memcpy(State.Ids[options->IdCount++], id, 5);
-        }
+        const bool read = argv[i][0] == '-' ? ReadFetchOption(argc, argv, &i, options, err)
+                                            : AddStation(argv[i], options, err);
+        if (!read) return false;
     }
     const char* problem = nullptr;
     if (options->IdCount == 0 && !options->Around)
@@ -216,64 +215,29 @@ bool Call(const FetchOptions& options, const char* url, int64_t reference, Fetch
     request.TimeLimitMs = options.TimeLimitMs;
     WaitForTurn(schedule, url);
     HttpAnswer answer;
-    const char* host = State.Source.Host;
-    if (!PlatformHttpGet(request, State.Body, sizeof State.Body, &answer)) {
-        FetchCallEnded(schedule, FETCH_FAILED, 0, MonotonicSeconds());
-        if (answer.Failure == HTTP_CUT_SHORT) {  // the host was reached
-            Print(err, "nimbrel-weather: %s: %s: nothing was read\n", host, answer.Message);
-            return false;
-        }
-        Print(err, "nimbrel-weather: could not reach %s: %s\n", host, answer.Message);
-        if (answer.Failure == HTTP_TLS_UNAVAILABLE)
-            Put(err, "nimbrel-weather: name an http:// mirror of the service with --source\n");
-        return false;
-    }
-    if (answer.Status == 200) {
+    PlatformHttpGet(request, State.Body, sizeof State.Body, &answer);
+    FetchOutcome outcome = JudgeHttpAnswer(answer);
+    bool heldNoReport = false;
+    if (outcome == FETCH_SUCCESS && answer.Status == 200) {
         ReadReportAnswer(State.Body, answer.BodyLength, answer.BodyComplete != 0, reference, &State.Table,
                          reading);
-        if (AnswerHeldNoReport(*reading)) {
-            FetchCallEnded(schedule, FETCH_FAILED, 0, MonotonicSeconds());
-            char line[80];
-            if (reading->Lines == 0) {  // all it held was a last line that may be cut
-                const size_t start = LastLineStart(State.Body, answer.BodyLength);
-                FirstLine(State.Body + start, answer.BodyLength - start, line, sizeof line);
-                Print(err,
-                      "nimbrel-weather: %s: the answer ended inside its only line, which may be cut: %s\n",
-                      host, line);
-                return false;
-            }
-            FirstLine(State.Body, answer.BodyLength, line, sizeof line);
-            Print(err, "nimbrel-weather: %s answered with no reports but: %s\n", host, line);
-            return false;
-        }
-        FetchCallEnded(schedule, FETCH_SUCCESS, 0, MonotonicSeconds());
-        return true;
+        heldNoReport = AnswerHeldNoReport(*reading);
+        if (heldNoReport) outcome = FETCH_FAILED;
     }
-    if (answer.Status == 204) {
-        FetchCallEnded(schedule, FETCH_SUCCESS, 0, MonotonicSeconds());
-        return true;
-    }
-    if (answer.Status == 429) {
-        int64_t wait = 0;
-        const bool said = ParseRetryAfter(answer.RetryAfter, std::strlen(answer.RetryAfter), &wait);
-        FetchCallEnded(schedule, FETCH_TOO_MANY, wait, MonotonicSeconds());
-        if (said)
-            Print(err, "nimbrel-weather: %s: too many requests (HTTP 429); it asks to wait %lld s\n", host,
-                  static_cast<long long>(wait));
-        else
-            Print(err, "nimbrel-weather: %s: too many requests (HTTP 429); wait at least %lld s\n", host,
-                  static_cast<long long>(FETCH_TOO_MANY_WAIT_SECONDS));
-        return false;
-    }
-    char line[120];
-    FirstLine(State.Body, answer.BodyLength, line, sizeof line);
-    if (answer.Status == 400) {
-        FetchCallEnded(schedule, FETCH_REFUSED, 0, MonotonicSeconds());
-        Print(err, "nimbrel-weather: %s refused the request (HTTP 400): %s\n", host, line);
-    } else {
-        FetchCallEnded(schedule, FETCH_FAILED, 0, MonotonicSeconds());
-        Print(err, "nimbrel-weather: %s answered HTTP %d: %s\n", host, static_cast<int>(answer.Status), line);
-    }
+    FetchCallEnded(schedule, outcome, RetryAfterSeconds(answer), MonotonicSeconds());
+    if (outcome == FETCH_SUCCESS) return true;
+    // The answer's first line, or the only line it ended inside, for the message.
+    char line[120] = "";
+    const bool onlyLineCut = heldNoReport && reading->Lines == 0;
+    const size_t start = onlyLineCut ? LastLineStart(State.Body, answer.BodyLength) : 0;
+    if (answer.Failure == HTTP_ANSWERED)
+        FirstLine(State.Body + start, answer.BodyLength - start, line, sizeof line);
+    char text[REAL_WEATHER_TEXT_SIZE];
+    FetchProblemText(answer, heldNoReport, State.Source.Host, PROBLEM_LINE, text, sizeof text,
+                     {line, onlyLineCut});
+    Print(err, "nimbrel-weather: %s\n", text);
+    if (answer.Failure == HTTP_TLS_UNAVAILABLE)
+        Put(err, "nimbrel-weather: name an http:// mirror of the service with --source\n");
     return false;
 }
 

@@ -7,9 +7,9 @@
 #include <ctime>
 
 #include "cli/fetch_command.h"
-#include "cli/file_replace.h"
 #include "common/char_class.h"
 #include "display/row_format.h"
+#include "platform/file_replace.h"
 #include "weather/metar.h"
 
 namespace {
@@ -343,7 +343,7 @@ int RunSave(int argc, const char* const* argv, const CommandStream&, const Comma
     // Into a new file that then takes the old one's place: a save cut short keeps the old file.
     if (!WriteWeatherFile(block, source, FileSectionCellText, CommandState.File.Bytes,
                           sizeof CommandState.File.Bytes, length, message, sizeof message) ||
-        !ReplaceFileWhole(options.Output, CommandState.File.Bytes, length, message, sizeof message)) {
+        !PlatformReplaceFileWhole(options.Output, CommandState.File.Bytes, length, message, sizeof message)) {
         Print(err, "%s: %s\n", options.Output, message);
         return COMMAND_BAD_INPUT;
     }

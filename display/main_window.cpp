@@ -4,13 +4,11 @@
 
 #include "display/connection.h"
 #include "display/error_box.h"
-#include "display/follow_weather.h"
 #include "display/keeping_menu.h"
 #include "display/list_update.h"
 #include "display/metar_commands.h"
 #include "display/pending_apply.h"
 #include "display/placement_store.h"
-#include "display/real_weather.h"
 #include "display/refresh.h"
 #include "display/screen_geometry.h"
 #include "display/shell.h"
@@ -19,6 +17,7 @@
 #include "display/undo_steps.h"
 #include "display/weather_files.h"
 #include "display/weather_lists.h"
+#include "display/window_part.h"
 #include "editing/edit_controller.h"
 #include "link/request_batch.h"
 #include "platform/dialog.h"
@@ -114,9 +113,7 @@ int32_t MainWindowCreated(WindowHandle window) {
         PlatformCheckMenuItem(window, IDM_AUTOREFRESH, true);
     }
     PlatformStartTimer(window, TIMER_REFRESH_DUE, REFRESH_DUE_PERIOD_MS);
-    FollowLoadSettings();
-    PlatformCheckMenuItem(window, IDM_FOLLOW_WEATHER, FollowIsOn());
-    PlatformStartTimer(window, TIMER_REAL_WEATHER, REAL_WEATHER_PERIOD_MS);
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->Created(window);
     ScaleDefaultSize(window, dpi);
     return 0;
 }
@@ -151,9 +148,7 @@ void MainWindowDpiChanged(int32_t dpi, int32_t x, int32_t y, int32_t width, int3
 
 void MainWindowClosing() {
     if (Connection.AutoRefresh) PlatformStopTimer(Shell.MainWindow, TIMER_AUTOREFRESH);
-    PlatformStopTimer(Shell.MainWindow, TIMER_REAL_WEATHER);
-    // A fetch in flight is dropped: the program ends without waiting for the network.
-    PlatformFetchCancel();
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->Closing(Shell.MainWindow);
     for (WindowHandle& list : Shell.WeatherLists) {
         if (list == 0) continue;
         PlatformDestroyWindow(list);
@@ -168,85 +163,75 @@ void MainWindowClosing() {
     PlatformDestroyWindow(Shell.MainWindow);
 }
 
+namespace {
+
+void RefreshCommand() { RefreshWeather(); }
+void AboutCommand() {
+    PlatformRunAboutBox(Shell.MainWindow);
+    EditListEntry(LIST_CURRENT, ACTION_SELECT);
+}
+void ClearAllCommand() { SendCommand(SendClearAll); }
+void GlobalCommand() { SendCommand(SendGlobal); }
+void UndoMenuCommand() { UndoCommand(false); }
+void RedoMenuCommand() { UndoCommand(true); }
+void SideViewCommand() {
+    ToggleSideViewPane(Shell.MainWindow);
+    MainWindowResized(false);
+}
+
+struct MenuCommand {
+    uint32_t Id;
+    void (*Run)();
+};
+// The shell's own commands; any other goes to the part of the window installed.
+constexpr MenuCommand MENU_COMMANDS[] = {
+    {IDM_REFRESH, RefreshCommand},
+    {IDM_ABOUT, AboutCommand},
+    {IDM_AUTOREFRESH, ToggleAutoRefresh},
+    {IDM_CLEAR_ALL, ClearAllCommand},
+    {IDM_GLOBAL, GlobalCommand},
+    {IDM_AUTOCONNECT, ToggleAutoConnect},
+    {IDM_CONNECT, ConnectCommand},
+    {IDM_DISCONNECT, DisconnectCommand},
+    {IDM_OPEN_WEATHER, OpenWeatherCommand},
+    {IDM_SAVE_WEATHER, SaveWeatherCommand},
+    {IDM_UNDO, UndoMenuCommand},
+    {IDM_REDO, RedoMenuCommand},
+    {IDM_COPY_METAR, CopyMetarCommand},
+    {IDM_SET_METAR, SetMetarCommand},
+    {IDM_KEEP_CONTINUE, PendingContinue},
+    {IDM_SIDE_VIEW, SideViewCommand},
+};
+
+}  // namespace
+
 bool MainWindowCommand(uintptr_t commandParameter) {
     // The lower half is the command; the upper half says where it came from: 0 a menu, 1 an
     // accelerator (the shortcuts the menus show). Any other code is a control's notification.
     const uintptr_t origin = (commandParameter >> 16) & 0xFFFF;
     if (origin != 0 && origin != 1) return false;
-    const uintptr_t command = commandParameter & 0xFFFF;
-    switch (command) {
-        case IDM_EXIT:
-            PlatformSendClose(Shell.MainWindow);
-            return true;
-        case IDM_REFRESH:
-            RefreshWeather();
-            break;
-        case IDM_ABOUT:
-            PlatformRunAboutBox(Shell.MainWindow);
-            EditListEntry(LIST_CURRENT, ACTION_SELECT);
-            break;
-        case IDM_AUTOREFRESH:
-            ToggleAutoRefresh();
-            break;
-        case IDM_CLEAR_ALL:
-            SendCommand(SendClearAll);
-            break;
-        case IDM_GLOBAL:
-            SendCommand(SendGlobal);
-            break;
-        case IDM_AUTOCONNECT:
-            ToggleAutoConnect();
-            break;
-        case IDM_CONNECT:
-            ConnectCommand();
-            break;
-        case IDM_DISCONNECT:
-            DisconnectCommand();
-            break;
-        case IDM_OPEN_WEATHER:
-            OpenWeatherCommand();
-            break;
-        case IDM_SAVE_WEATHER:
-            SaveWeatherCommand();
-            break;
-        case IDM_UNDO:
-        case IDM_REDO:
-            UndoCommand(command == IDM_REDO);
-            break;
-        case IDM_COPY_METAR:
-            CopyMetarCommand();
-            break;
-        case IDM_SET_METAR:
-            SetMetarCommand();
-            break;
-        case IDM_KEEP_CONTINUE:
-            PendingContinue();
-            break;
-        case IDM_REAL_WEATHER:
-            RealWeatherCommand();
-            break;
-        case IDM_FOLLOW_WEATHER:
-            FollowToggleCommand();
-            PlatformCheckMenuItem(Shell.MainWindow, IDM_FOLLOW_WEATHER, FollowIsOn());
-            break;
-        case IDM_SIDE_VIEW:
-            ToggleSideViewPane(Shell.MainWindow);
-            MainWindowResized(false);
-            break;
-        default:
-            break;
+    const uint32_t command = static_cast<uint32_t>(commandParameter & 0xFFFF);
+    if (command == IDM_EXIT) {
+        PlatformSendClose(Shell.MainWindow);
+        return true;
     }
+    for (const MenuCommand& entry : MENU_COMMANDS) {
+        if (entry.Id != command) continue;
+        entry.Run();
+        return false;
+    }
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->Command(command);
     return false;
 }
 
 void MainWindowTimer(uint32_t timerId) {
-    if (timerId == TIMER_REAL_WEATHER)
-        RealWeatherTick();
-    else
-        SupervisionTick(timerId);
+    if (WindowParts.Installed != nullptr && WindowParts.Installed->Timer(timerId)) return;
+    SupervisionTick(timerId);
 }
 
-void MainWindowFetchDone() { RealWeatherFetchDone(); }
+void MainWindowFetchDone() {
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->FetchDone();
+}
 
 void MainWindowListKey(WindowHandle sender, int32_t virtualKey) {
     if (Connection.SimulatorWindow == 0) {
@@ -329,8 +314,7 @@ void ResetProgramState() {
     Pending = PendingApply{};
     KeepingMenu = KeepingMenuState{};
     SidePane = SideViewPaneState{};
-    FollowReset();
-    StationFetchReset();
+    if (WindowParts.Installed != nullptr) WindowParts.Installed->Reset();
 }
 
 void MainWindowColoursChanged() {

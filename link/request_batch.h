@@ -39,7 +39,7 @@ struct LinkState {
     uint32_t ViewSize = 0;
     char SectionName[LINK_SECTION_NAME_CAPACITY] = {};  // what the atom must name
     uint32_t Cursor = 0;                                // offset of the next record in the view
-    uint32_t TimeoutMs = LINK_DEFAULT_TIMEOUT_MS;
+    uint32_t TimeoutMs = 0;  // set by LinkOpen; 0 before, so that the state lies in uninitialised data
     PendingRead Reads[LINK_MAX_PENDING_READS] = {};
     int ReadCount = 0;
     bool BatchRefused = false;  // a record did not fit: the next LinkProcess sends nothing and fails

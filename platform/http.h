@@ -20,6 +20,9 @@ constexpr size_t HTTP_URL_SIZE = 4096;               // with its terminating 0
 constexpr size_t HTTP_USER_AGENT_SIZE = 64;
 constexpr size_t HTTP_RETRY_AFTER_SIZE = 64;
 constexpr size_t HTTP_MESSAGE_SIZE = 256;
+// Redirects followed at most in one fetch, never one from https to http: past them, or to
+// http, the fetch fails ("too many redirects", "redirected from https to http").
+constexpr unsigned HTTP_MAX_REDIRECTS = 5;
 
 // Why a fetch brought no answer. An answer with any status (a 404, a 500) is HTTP_ANSWERED.
 enum HttpFailure : uint8_t {

@@ -1,17 +1,14 @@
 // When to call the weather service (see fetch_schedule.h).
 #include "realweather/fetch_schedule.h"
 
+#include <cstdint>
+
+#include "common/fnv1a.h"
+
 namespace {
 
-// FNV-1a: URLs only need telling apart within the last minute's calls.
-uint64_t UrlHash(const char* url) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char* p = url; *p != 0; ++p) {
-        hash ^= static_cast<unsigned char>(*p);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
+// URLs only need telling apart within the last minute's calls.
+uint64_t UrlHash(const char* url) { return Fnv1aText(url, SIZE_MAX); }
 
 // base doubled for each repetition after the first, up to limit.
 int64_t Backoff(int64_t base, int32_t inRow, int64_t limit) {

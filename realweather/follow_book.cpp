@@ -3,14 +3,10 @@
 
 #include <cstring>
 
-namespace {
+#include "common/fnv1a.h"
+#include "realweather/station_id.h"
 
-uint32_t StationKey(const char* station) {
-    uint32_t key = 0;
-    for (int i = 0; i < 4 && station[i] != 0; ++i)
-        key |= uint32_t{static_cast<unsigned char>(station[i])} << (8 * i);
-    return key;
-}
+namespace {
 
 int32_t FindEntry(const FollowBook& book, uint32_t key) {
     for (int32_t i = 0; i < book.Count && i < FOLLOW_BOOK_CAPACITY; ++i)
@@ -52,25 +48,15 @@ void PutCount(TextWriter& w, int32_t value) {
 void FollowBookClear(FollowBook* book) { book->Count = 0; }
 
 uint64_t FollowBodyHash(const uint8_t* body) {
-    // FNV-1a over the body, the time stamp's four bytes left out.
+    // The body, the time stamp's four bytes left out.
     constexpr uint32_t STAMP = OFS_TIMESTAMP - WEATHER_BODY_OFFSET;
-    uint64_t hash = 14695981039346656037ull;
-    for (uint32_t i = 0; i < WEATHER_BODY_SIZE; ++i) {
-        if (i >= STAMP && i < STAMP + 4) continue;
-        hash ^= body[i];
-        hash *= 1099511628211ull;
-    }
+    uint64_t hash = FNV1A_START;
+    for (uint32_t i = 0; i < WEATHER_BODY_SIZE; ++i)
+        if (i < STAMP || i >= STAMP + 4) hash = Fnv1aAdd(hash, body[i]);
     return hash;
 }
 
-uint64_t FollowReportHash(const char* text, size_t capacity) {
-    uint64_t hash = 14695981039346656037ull;
-    for (size_t i = 0; text != nullptr && i < capacity && text[i] != 0; ++i) {
-        hash ^= static_cast<unsigned char>(text[i]);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
+uint64_t FollowReportHash(const char* text, size_t capacity) { return Fnv1aText(text, capacity); }
 
 FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t reportTime,
                             uint64_t reportHash, const uint8_t* currentBody) {

@@ -20,7 +20,7 @@
 constexpr int32_t FOLLOW_BOOK_CAPACITY = 1024;
 
 struct FollowEntry {
-    uint32_t Station;     // 4 characters, packed
+    uint32_t Station;     // StationKey
     int64_t ReportTime;   // of the report last written, UTC seconds
     uint64_t ReportHash;  // FollowReportHash of its text
     uint64_t BodyHash;    // FollowBodyHash of the body as written
@@ -52,8 +52,8 @@ uint64_t FollowReportHash(const char* text, size_t capacity);
 FollowDecision FollowDecide(const FollowBook& book, const char* station, int64_t reportTime,
                             uint64_t reportHash, const uint8_t* currentBody);
 
-// The simulator took a report's weather for a station: writtenBody is the body sent (or, if the
-// module changes what it is given, the body read back after the write).
+// The simulator took a report's weather for a station: writtenBody is the body sent. (A module
+// that changed a byte of what it is given would make the station look changed by hand.)
 void FollowRecordWrite(FollowBook* book, const char* station, int64_t reportTime, uint64_t reportHash,
                        const uint8_t* writtenBody);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/char_class.h"
+#include "realweather/station_id.h"
 #include "realweather/utc_time.h"
 
 namespace {
@@ -16,16 +17,6 @@ bool IsReportText(const char* text, size_t length) {
         if ((c < 0x20 && c != '\t') || c > 0x7E) return false;
     }
     return true;
-}
-
-uint32_t StationKey(const char* station) {
-    uint32_t key = 0;
-    for (int i = 0; i < 4 && station[i] != 0; ++i) {
-        const char c =
-            station[i] >= 'a' && station[i] <= 'z' ? static_cast<char>(station[i] - 'a' + 'A') : station[i];
-        key |= uint32_t{static_cast<unsigned char>(c)} << (8 * i);
-    }
-    return key;
 }
 
 // The index slot of a station: its own, or the free (or stale) one where it would go.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/char_class.h"
+#include "realweather/station_id.h"
 #include "realweather/utc_time.h"
 
 namespace {
@@ -25,13 +26,6 @@ bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
     for (size_t i = 0; i < n; ++i)
         if (LowerAscii(text[i]) != prefix[i]) return false;
     return true;
-}
-
-// Characters a URL may carry as they are, beyond letters and digits (no blank, no '#': a
-// fragment is never sent; braces only in a placeholder).
-bool IsUrlCharacter(char c) {
-    if (c <= 0x20 || c >= 0x7F) return false;
-    return std::strchr("\"#<>\\^`{|}", c) == nullptr;
 }
 
 // A bounded writer: once something does not fit, nothing more is written and Failed stays.
@@ -106,59 +100,14 @@ bool FinishUrl(const ReportSource& source, int64_t askedTime, UrlWriter& w) {
     return !w.Failed;
 }
 
-bool IsStationId(const char* id) {
-    if (!IsLetter(id[0])) return false;
-    for (int i = 1; i < 4; ++i)
-        if (!IsLetter(id[i]) && !IsDigit(id[i])) return false;
-    return id[4] == 0;
-}
-
 bool IsNumber(double value) { return std::isfinite(value); }
 
 }  // namespace
 
-bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
-    *source = ReportSource{};
-    if (text == nullptr) return false;
-    ReportSource parsed{};
-    // The settings file may hold the text with blanks around it; a 0 ends it.
-    const void* nul = std::memchr(text, 0, length);
-    if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - text);
-    while (length > 0 && IsSpace(*text)) ++text, --length;
-    while (length > 0 && IsSpace(text[length - 1])) --length;
-    if (length == 0 || length >= REPORT_TEMPLATE_SIZE) return false;
+namespace {
 
-    size_t at = 0;
-    bool https = false;
-    if (StartsWithNoCase(text, length, "https://")) {
-        https = true;
-        at = 8;
-    } else if (StartsWithNoCase(text, length, "http://")) {
-        at = 7;
-    } else {
-        return false;
-    }
-
-    // The host: letters, digits, '-' and '.', then an optional port.
-    const size_t hostStart = at;
-    while (at < length && (IsLetter(text[at]) || IsDigit(text[at]) || text[at] == '-' || text[at] == '.'))
-        ++at;
-    const size_t hostLength = at - hostStart;
-    if (hostLength == 0 || hostLength >= REPORT_HOST_SIZE) return false;
-    uint32_t port = https ? 443 : 80;
-    if (at < length && text[at] == ':') {
-        ++at;
-        const size_t digitsStart = at;
-        uint32_t value = 0;
-        while (at < length && IsDigit(text[at]) && at - digitsStart < 6)
-            value = value * 10 + (text[at++] - '0');
-        if (at == digitsStart || value < 1 || value > 65535) return false;
-        port = value;
-    }
-    // The host ends at the path or the query; anything else ('@', '{', a second ':') is refused.
-    if (at < length && text[at] != '/' && text[at] != '?') return false;
-
-    // The rest: URL characters and exactly one placeholder.
+// The rest of the template from at: URL characters and exactly one placeholder.
+bool ReadPathAndPlaceholder(const char* text, size_t length, size_t at, ReportSource* parsed) {
     bool placed = false;
     while (at < length) {
         if (text[at] == '{') {
@@ -169,22 +118,75 @@ bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
                     match = &p;
             if (match == nullptr || placed) return false;
             placed = true;
-            parsed.Kind = match->Kind;
-            parsed.PlaceholderAt = static_cast<uint16_t>(at);
-            parsed.PlaceholderLength = static_cast<uint8_t>(std::strlen(match->Text));
-            at += parsed.PlaceholderLength;
+            parsed->Kind = match->Kind;
+            parsed->PlaceholderAt = static_cast<uint16_t>(at);
+            parsed->PlaceholderLength = static_cast<uint8_t>(std::strlen(match->Text));
+            at += parsed->PlaceholderLength;
             continue;
         }
-        if (!IsUrlCharacter(text[at])) return false;
+        if (!IsUrlTextCharacter(text[at])) return false;
         ++at;
     }
-    if (!placed) return false;
+    return placed;
+}
+
+}  // namespace
+
+bool IsUrlTextCharacter(char c) {
+    if (c <= 0x20 || c >= 0x7F) return false;
+    return std::strchr("\"#<>\\^`{|}", c) == nullptr;
+}
+
+bool ReadUrlStart(const char* text, size_t length, UrlStart* start) {
+    *start = UrlStart{};
+    size_t at = 0;
+    if (StartsWithNoCase(text, length, "https://"))
+        at = 8, start->Https = true;
+    else if (StartsWithNoCase(text, length, "http://"))
+        at = 7;
+    else
+        return false;
+    // The host: letters, digits, '-' and '.', then an optional port.
+    start->HostAt = at;
+    while (at < length && (IsLetter(text[at]) || IsDigit(text[at]) || text[at] == '-' || text[at] == '.'))
+        ++at;
+    start->HostLength = at - start->HostAt;
+    if (start->HostLength == 0 || start->HostLength >= REPORT_HOST_SIZE) return false;
+    uint32_t port = start->Https ? 443 : 80;
+    if (at < length && text[at] == ':') {
+        const size_t digitsStart = ++at;
+        uint32_t value = 0;
+        while (at < length && IsDigit(text[at]) && at - digitsStart < 6)
+            value = value * 10 + (text[at++] - '0');
+        if (at == digitsStart || value < 1 || value > 65535) return false;
+        port = value;
+    }
+    start->Port = static_cast<uint16_t>(port);
+    start->End = at;
+    // The host ends at the path or the query; anything else ('@', '{', a second ':') is refused.
+    return at == length || text[at] == '/' || text[at] == '?';
+}
+
+bool ReportSourceParse(const char* text, size_t length, ReportSource* source) {
+    *source = ReportSource{};
+    if (text == nullptr) return false;
+    // The settings file may hold the text with blanks around it; a 0 ends it.
+    const void* nul = std::memchr(text, 0, length);
+    if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    while (length > 0 && IsSpace(*text)) ++text, --length;
+    while (length > 0 && IsSpace(text[length - 1])) --length;
+    if (length == 0 || length >= REPORT_TEMPLATE_SIZE) return false;
+
+    ReportSource parsed{};
+    UrlStart start;
+    if (!ReadUrlStart(text, length, &start) || !ReadPathAndPlaceholder(text, length, start.End, &parsed))
+        return false;
+    parsed.Https = start.Https ? 1 : 0;
+    parsed.Port = start.Port;
     std::memcpy(parsed.Template, text, length);
     parsed.Template[length] = 0;
-    std::memcpy(parsed.Host, text + hostStart, hostLength);
-    parsed.Host[hostLength] = 0;
-    parsed.Https = https ? 1 : 0;
-    parsed.Port = static_cast<uint16_t>(port);
+    std::memcpy(parsed.Host, text + start.HostAt, start.HostLength);
+    parsed.Host[start.HostLength] = 0;
     *source = parsed;
     return true;
 }
@@ -215,9 +217,8 @@ bool ReportBuildStationsUrl(const ReportSource& source, const char (*ids)[5], in
         one ? call + 1 : (idCount - first < REPORT_IDS_PER_CALL ? idCount : first + REPORT_IDS_PER_CALL);
     int32_t written = 0;
     for (int32_t i = first; i < end; ++i) {
-        char id[5];
-        for (int k = 0; k < 5; ++k) id[k] = UpperAscii(ids[i][k]);
-        if (!IsStationId(id)) continue;
+        char id[STATION_ID_SIZE];
+        if (!ReadStationId(ids[i], id)) continue;
         if (written > 0) Put(w, ",");
         Put(w, id, 4);
         ++written;

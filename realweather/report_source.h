@@ -47,6 +47,21 @@ struct ReportSource {
 // placeholder, a '#', blanks, control or non-ASCII characters, or a template too long.
 bool ReportSourceParse(const char* text, size_t length, ReportSource* source);
 
+// The start of a URL, as every template of real weather begins: "http://" or "https://" (either
+// case), a host of letters, digits, '-' and '.', an optional port from 1 to 65535, then the end
+// of the text, a '/' or a '?'. False for anything else (a user name, a second ':', a brace).
+struct UrlStart {
+    bool Https;
+    uint16_t Port;      // as written, else 443 or 80
+    size_t HostAt;      // where the host begins in the text
+    size_t HostLength;  // below REPORT_HOST_SIZE
+    size_t End;         // where the path or the query begins
+};
+bool ReadUrlStart(const char* text, size_t length, UrlStart* start);
+// Whether a URL may carry a character as it is: ASCII, no blank or control character, none of
+// "#<>\^`{|} (a fragment is never sent; braces only in a placeholder).
+bool IsUrlTextCharacter(char c);
+
 // How many calls a list of identifiers takes: ceil(count / REPORT_IDS_PER_CALL) for {ids},
 // count for {icao}, 0 for an area source.
 int32_t ReportStationCallCount(const ReportSource& source, int32_t idCount);

@@ -88,3 +88,22 @@ void QueueRunwayRequest(const StationRequest& request);
 void QueueWriteBack(const WeatherBlock& block);
 void QueueClearAll();
 void QueueGlobal();
+
+// ---- Batches that run themselves (each calls LinkProcess) ----
+
+// What asking the module for one station's block came to.
+enum StationAnswer : uint8_t {
+    STATION_ANSWERED = 0,     // the block is the station's own
+    STATION_LINK_FAILED = 1,  // an exchange failed
+    STATION_NOT_YET = 2,      // the module has not answered the request yet
+    STATION_UNKNOWN = 3,      // the module has no weather for it
+};
+
+// Asks the module for a station's block and gives the station request back to the source
+// the exchange reads (Exchange.SourceMode and Exchange.Request), so that the next refresh reads
+// its own. Two exchanges; the caller holds the window's Busy.
+StationAnswer AskStation(const uint8_t icao[4], WeatherBlock* block);
+
+// The aircraft's position from its block, in degrees; false when the block gives none (the
+// global weather in force there, no weather, no place) or the exchange failed. One exchange.
+bool ReadAircraftPosition(double* latitude, double* longitude);

@@ -210,6 +210,14 @@ int MetarWeatherText(const MetarWeather& weather, char* out, size_t outSize);
 // field was set.
 int MetarApply(const MetarReport& report, WeatherBlock* block);
 
+// The surface layers MetarApply lays a report into when a block has none (and the calm block
+// holds): the wind from the ground to METAR_SURFACE_WIND_TOP_METRES above the station, calm,
+// everything else 0; the temperature at the station, 15 C with a dew point of 5 C. The station's
+// elevation in metres, as BlockElevation / 65536.
+constexpr int32_t METAR_SURFACE_WIND_TOP_METRES = 600;
+WindLayer MetarDefaultSurfaceWind(double stationMetres);
+TemperatureLayer MetarDefaultSurfaceTemperature(double stationMetres);
+
 // A calm block for a station: icao (up to 4 characters, or fewer before a 0), elevation in
 // feet; QNH 1013 hPa, 10 km or more visibility, one calm surface wind layer, one surface
 // temperature layer of 15 C with a dew point of 5 C, no cloud, a non-zero time stamp.

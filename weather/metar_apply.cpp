@@ -17,7 +17,6 @@ constexpr double CIRRUS_THICKNESS = 300.0;
 constexpr double CUMULONIMBUS_THICKNESS = 8000.0;
 constexpr int32_t CIRRUS_LEVEL_HUNDREDS = 200;       // a plain layer from 20,000 ft up is cirrus
 constexpr int32_t UNMEASURED_VERTICAL_HUNDREDS = 1;  // VV///: 100 ft
-constexpr int32_t SURFACE_WIND_TOP = 600;            // metres above the station
 constexpr int32_t SURFACE_VISIBILITY_TOP = 1500;
 
 // Oktas by MetarCover: the middle of each range, rounded up; VV is an overcast.
@@ -40,19 +39,6 @@ uint16_t DegreesToCircle(double degrees) {
 
 double StationMetres(const WeatherBlock& block) { return BlockElevation(block) / 65536.0; }
 
-WindLayer DefaultWind(double station) {
-    WindLayer w{};
-    w.UpperAltitude = ClampU16(station + SURFACE_WIND_TOP);
-    return w;
-}
-TemperatureLayer DefaultTemperature(double station) {
-    TemperatureLayer t{};
-    t.Altitude = ClampU16(station);
-    t.Day = 15;
-    t.DewPoint = 5;
-    return t;
-}
-
 // Layer 0 of an array, created as the default when the block has none.
 uint8_t* SurfaceLayer(WeatherBlock& block, uint32_t countOffset, int32_t capacity, uint8_t* first,
                       void (*makeDefault)(uint8_t*, double)) {
@@ -62,9 +48,9 @@ uint8_t* SurfaceLayer(WeatherBlock& block, uint32_t countOffset, int32_t capacit
     }
     return first;
 }
-void StoreDefaultWind(uint8_t* p, double station) { StoreWindLayer(p, DefaultWind(station)); }
+void StoreDefaultWind(uint8_t* p, double station) { StoreWindLayer(p, MetarDefaultSurfaceWind(station)); }
 void StoreDefaultTemperature(uint8_t* p, double station) {
-    StoreTemperatureLayer(p, DefaultTemperature(station));
+    StoreTemperatureLayer(p, MetarDefaultSurfaceTemperature(station));
 }
 
 void ApplyWind(const MetarWind& wind, WeatherBlock& block) {
@@ -183,6 +169,20 @@ bool PrecipitationOnKeptClouds(const MetarReport& r, WeatherBlock& block) {
 
 }  // namespace
 
+WindLayer MetarDefaultSurfaceWind(double stationMetres) {
+    WindLayer w{};
+    w.UpperAltitude = ClampU16(stationMetres + METAR_SURFACE_WIND_TOP_METRES);
+    return w;
+}
+
+TemperatureLayer MetarDefaultSurfaceTemperature(double stationMetres) {
+    TemperatureLayer t{};
+    t.Altitude = ClampU16(stationMetres);
+    t.Day = 15;
+    t.DewPoint = 5;
+    return t;
+}
+
 uint16_t MetarMetresToRange(uint32_t metres) {
     double range = metres / METRES_PER_MILE * 100.0;
     if (metres >= 10000 && range < 622.0) range = 622.0;
@@ -249,8 +249,8 @@ void MetarDefaultBlock(const char* icao, int32_t elevationFeet, WeatherBlock* bl
     StorePressureRecord(b.Bytes + OFS_PRESSURE, {MetarQnhFromTenths(10130), 0});  // a whole hectopascal
     StoreVisibilityLayer(b.Bytes + OFS_BASE_VISIBILITY,
                          {ClampU16(station + SURFACE_VISIBILITY_TOP), 0, MetarMetresToRange(10000), 0});
-    StoreTemperatureLayer(TemperatureAt(b, 0), DefaultTemperature(station));
+    StoreTemperatureLayer(TemperatureAt(b, 0), MetarDefaultSurfaceTemperature(station));
     StoreI32(b.Bytes + OFS_TEMPERATURE_COUNT, 1);
-    StoreWindLayer(WindAt(b, 0), DefaultWind(station));
+    StoreWindLayer(WindAt(b, 0), MetarDefaultSurfaceWind(station));
     StoreI32(b.Bytes + OFS_WIND_COUNT, 1);
 }

@@ -304,6 +304,78 @@ MetarTime MetarTimeFromUnix(int64_t seconds) {
     return t;
 }
 
+namespace {
+
+// The cloud layers a report writes, in block order with an obscured sky last (where readers
+// expect it), and the layer each came from.
+struct WrittenClouds {
+    MetarCloud Clouds[CLOUD_CAPACITY];
+    int32_t Source[CLOUD_CAPACITY];
+    int32_t Count;
+    bool Precipitation;  // one of them carries rain or snow
+};
+
+void CollectClouds(const WeatherBlock& block, double elevation, WrittenClouds* w) {
+    w->Count = 0;
+    w->Precipitation = false;
+    for (int32_t k = 0; k < BlockCloudCount(block); ++k) {
+        const CloudLayer c = LoadCloudLayer(CloudAt(block, k));
+        if (!MetarCloudOfLayer(c, elevation, &w->Clouds[w->Count])) continue;
+        w->Source[w->Count++] = k;
+        w->Precipitation |= c.PrecipType == METAR_PRECIP_RAIN || c.PrecipType == METAR_PRECIP_SNOW;
+    }
+    for (int32_t i = w->Count - 1, last = w->Count - 1; i >= 0; --i) {
+        if (w->Clouds[i].Cover != METAR_COVER_VV) continue;
+        const MetarCloud cloud = w->Clouds[i];
+        const int32_t from = w->Source[i];
+        for (int32_t j = i; j < last; ++j) {
+            w->Clouds[j] = w->Clouds[j + 1];
+            w->Source[j] = w->Source[j + 1];
+        }
+        w->Clouds[last] = cloud;
+        w->Source[last--] = from;
+    }
+}
+
+// Present weather: one group per kind of precipitation, three at most.
+void PutPresentWeather(Writer& w, const WeatherBlock& block, const WrittenClouds& clouds) {
+    char groups[3][12];
+    int groupCount = 0;
+    for (int32_t i = 0; i < clouds.Count && clouds.Precipitation && groupCount < 3; ++i) {
+        const CloudLayer c = LoadCloudLayer(CloudAt(block, clouds.Source[i]));
+        if (c.PrecipType != METAR_PRECIP_RAIN && c.PrecipType != METAR_PRECIP_SNOW) continue;
+        char text[12];
+        MetarWeatherText(PrecipitationOf(c, clouds.Clouds, clouds.Count, i), text, sizeof text);
+        bool seen = false;
+        for (int g = 0; g < groupCount; ++g) seen |= std::strcmp(groups[g], text) == 0;
+        if (seen) continue;
+        std::memcpy(groups[groupCount++], text, sizeof text);
+        Space(w);
+        Put(w, text);
+    }
+}
+
+// Visibility, weather and sky: CAVOK where it says it all.
+void PutSky(Writer& w, const WeatherBlock& block, bool miles) {
+    WrittenClouds clouds;
+    CollectClouds(block, BlockElevation(block) / 65536.0, &clouds);
+    const uint16_t range = LoadU16(block.Bytes + OFS_BASE_VISIBILITY + VIS_RANGE);
+    if (!miles && clouds.Count == 0 && range >= MetarMetresToRange(10000)) {
+        Space(w);
+        Put(w, "CAVOK");
+        return;
+    }
+    PutVisibility(w, range, miles);
+    PutPresentWeather(w, block, clouds);
+    for (int32_t i = 0; i < clouds.Count; ++i) PutCloud(w, clouds.Clouds[i]);
+    if (clouds.Count == 0) {
+        Space(w);
+        Put(w, miles ? "SKC" : "NSC");
+    }
+}
+
+}  // namespace
+
 int MetarEncode(const WeatherBlock& block, const MetarTime& utc, char* out, size_t outSize) {
     if (out == nullptr || outSize == 0) return 0;
     Writer w{out, outSize, 0, false};
@@ -311,7 +383,6 @@ int MetarEncode(const WeatherBlock& block, const MetarTime& utc, char* out, size
     const bool named = StationOf(block, station);
     const bool miles = named && MetarRegionUsesMiles(station);
     const bool inches = named && MetarRegionReportsInches(station);
-    const double elevation = BlockElevation(block) / 65536.0;
 
     Put(w, station);
     Space(w);
@@ -320,59 +391,7 @@ int MetarEncode(const WeatherBlock& block, const MetarTime& utc, char* out, size
     PutNumber(w, utc.Minute, 2);
     Put(w, 'Z');
     PutWind(w, block);
-
-    const uint16_t range = LoadU16(block.Bytes + OFS_BASE_VISIBILITY + VIS_RANGE);
-    // The layers that are written, in block order, and the layer each came from.
-    MetarCloud written[CLOUD_CAPACITY];
-    int32_t source[CLOUD_CAPACITY];
-    int32_t count = 0;
-    bool precipitation = false;
-    for (int32_t k = 0; k < BlockCloudCount(block); ++k) {
-        const CloudLayer c = LoadCloudLayer(CloudAt(block, k));
-        if (!MetarCloudOfLayer(c, elevation, &written[count])) continue;
-        source[count++] = k;
-        precipitation |= c.PrecipType == METAR_PRECIP_RAIN || c.PrecipType == METAR_PRECIP_SNOW;
-    }
-    // An obscured sky is written after the layers, where readers expect it.
-    for (int32_t i = count - 1, last = count - 1; i >= 0; --i) {
-        if (written[i].Cover != METAR_COVER_VV) continue;
-        const MetarCloud cloud = written[i];
-        const int32_t from = source[i];
-        for (int32_t j = i; j < last; ++j) {
-            written[j] = written[j + 1];
-            source[j] = source[j + 1];
-        }
-        written[last] = cloud;
-        source[last--] = from;
-    }
-
-    if (!miles && count == 0 && range >= MetarMetresToRange(10000)) {
-        Space(w);
-        Put(w, "CAVOK");
-    } else {
-        PutVisibility(w, range, miles);
-        // Present weather: one group per kind of precipitation, three at most.
-        char groups[3][12];
-        int groupCount = 0;
-        for (int32_t i = 0; i < count && precipitation && groupCount < 3; ++i) {
-            const CloudLayer c = LoadCloudLayer(CloudAt(block, source[i]));
-            if (c.PrecipType != METAR_PRECIP_RAIN && c.PrecipType != METAR_PRECIP_SNOW) continue;
-            char text[12];
-            MetarWeatherText(PrecipitationOf(c, written, count, i), text, sizeof text);
-            bool seen = false;
-            for (int g = 0; g < groupCount; ++g) seen |= std::strcmp(groups[g], text) == 0;
-            if (seen) continue;
-            std::memcpy(groups[groupCount++], text, sizeof text);
-            Space(w);
-            Put(w, text);
-        }
-        for (int32_t i = 0; i < count; ++i) PutCloud(w, written[i]);
-        if (count == 0) {
-            Space(w);
-            Put(w, miles ? "SKC" : "NSC");
-        }
-    }
-
+    PutSky(w, block, miles);
     if (BlockTemperatureCount(block) > 0) {
         const TemperatureLayer t = LoadTemperatureLayer(TemperatureAt(block, 0));
         Space(w);

@@ -52,9 +52,11 @@ bool StartWorker() {
     if (WorkerThread != nullptr) return true;
     Wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (Wake == nullptr) return false;
-    // A small stack: the worker's buffers are in the exchange. _beginthreadex rather than
-    // CreateThread: the C runtime is used on the thread.
-    const uintptr_t thread = _beginthreadex(nullptr, 256 * 1024, WorkerMain, nullptr, 0, nullptr);
+    // The worker's buffers are in the exchange, but the stack is the size Windows gives a
+    // thread: a proxy's auto-config script runs on it, in WinHTTP's script engine, whose
+    // needs are not ours to know. _beginthreadex rather than CreateThread: the C runtime is
+    // used on the thread.
+    const uintptr_t thread = _beginthreadex(nullptr, 1024 * 1024, WorkerMain, nullptr, 0, nullptr);
     if (thread == 0) {
         CloseHandle(Wake);
         Wake = nullptr;

@@ -66,17 +66,26 @@ DWORD MoveOver(const wchar_t* fresh, const wchar_t* path) {
     }
 }
 
-}  // namespace
-
-bool ReplaceFileWhole(const wchar_t* path, const char* data, size_t size, DWORD* error) {
+bool Replace(const wchar_t* path, const char* data, size_t size, DWORD* error, ReplaceStep* step) {
+    *step = REPLACE_WRITING;
     wchar_t fresh[FRESH_PATH_CAPACITY];
     if (!FreshPathOf(path, fresh, FRESH_PATH_CAPACITY)) {
         *error = ERROR_FILENAME_EXCED_RANGE;
         return false;
     }
     *error = WriteNewFile(fresh, data, size);
-    if (*error == 0) *error = MoveOver(fresh, path);
+    if (*error == 0) {
+        *step = REPLACE_MOVING;
+        *error = MoveOver(fresh, path);
+    }
     if (*error == 0) return true;
     DeleteFileW(fresh);
     return false;
+}
+
+}  // namespace
+
+bool ReplaceFileWhole(const wchar_t* path, const char* data, size_t size, DWORD* error, ReplaceStep* step) {
+    ReplaceStep ignored;
+    return Replace(path, data, size, error, step != nullptr ? step : &ignored);
 }

@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "display/connection.h"
-#include "display/follow_weather.h"
 #include "display/main_window.h"
 #include "display/shell.h"
 #include "display/weather_files.h"
@@ -21,6 +20,8 @@
 #include "platform/win32/screen_win32.h"
 #include "platform/win32/side_view_win32.h"
 #include "platform/win32/win32_shell.h"
+#include "realweather_window/follow_weather.h"
+#include "realweather_window/real_weather_part.h"
 
 HINSTANCE ProgramInstance = nullptr;
 
@@ -73,6 +74,29 @@ void RealWeatherTimer() { MainWindowTimer(TIMER_REAL_WEATHER); }
 
 }  // namespace
 
+// The lists and the pane cover the frame: it draws nothing of its own.
+void PaintNothing(HWND window) {
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+}
+
+// A list's key press, as its parent hears of it.
+void ListNotified(LPARAM lparam) {
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
+    if (header == nullptr || header->code != static_cast<UINT>(LVN_KEYDOWN)) return;
+    const NMLVKEYDOWN* key = reinterpret_cast<const NMLVKEYDOWN*>(lparam);
+    MainWindowListKey(AsHandle(header->hwndFrom), key->wVKey);
+}
+
+// The window moved to a monitor of another DPI: Windows proposes its new rectangle.
+void DpiChanged(WPARAM wparam, LPARAM lparam) {
+    const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
+    if (proposed != nullptr)
+        MainWindowDpiChanged(LOWORD(wparam), proposed->left, proposed->top, proposed->right - proposed->left,
+                             proposed->bottom - proposed->top);
+}
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CREATE:
@@ -81,26 +105,18 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         case WM_SIZE:
             MainWindowResized(wparam == SIZE_MINIMIZED);
             break;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            BeginPaint(window, &paint);
-            EndPaint(window, &paint);
+        case WM_PAINT:
+            PaintNothing(window);
             return 0;
-        }
         case WM_CLOSE:
             MainWindowClosing();
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
-        case WM_NOTIFY: {
-            const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
-            if (header != nullptr && header->code == static_cast<UINT>(LVN_KEYDOWN)) {
-                const NMLVKEYDOWN* key = reinterpret_cast<const NMLVKEYDOWN*>(lparam);
-                MainWindowListKey(AsHandle(header->hwndFrom), key->wVKey);
-            }
+        case WM_NOTIFY:
+            ListNotified(lparam);
             break;
-        }
         case WM_COMMAND:
             if (MainWindowCommand(wparam)) return 0;
             break;
@@ -126,13 +142,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         case WM_SYSCOLORCHANGE:
             MainWindowColoursChanged();
             break;
-        case WM_DPICHANGED_MESSAGE: {
-            const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
-            if (proposed != nullptr)
-                MainWindowDpiChanged(LOWORD(wparam), proposed->left, proposed->top,
-                                     proposed->right - proposed->left, proposed->bottom - proposed->top);
+        case WM_DPICHANGED_MESSAGE:
+            DpiChanged(wparam, lparam);
             return 0;
-        }
         case WM_DROPFILES:
             OpenDroppedFile(reinterpret_cast<HDROP>(wparam));
             return 0;
@@ -221,6 +233,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     // Without its class the window has no side view, and lays out its lists as without it.
     RegisterSideView();
     RecordBaseTitle();
+    InstallWindowPart(&REAL_WEATHER_PART);
     HWND window =
         CreateWindowExA(0, MAIN_WINDOW_CLASS, BASE_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                         MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr, nullptr, instance, nullptr);

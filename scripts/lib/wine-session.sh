@@ -55,6 +55,9 @@ wine_session_start() {
   if ! wine_prefix_unmanaged; then
     wine_prefix_make_unmanaged || true
   fi
+  if ! wine_prefix_direct; then
+    wine_prefix_make_direct || true
+  fi
   # Kept up until wine_session_stop: a program started with no server running waits for
   # Wine's own services to start first, about a second each time.
   wineserver -p 2>/dev/null || true
@@ -70,6 +73,23 @@ wine_prefix_unmanaged() {
 
 wine_prefix_make_unmanaged() {
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}
+
+# Internet Options with a direct connection and no auto-detection. A new prefix has no such
+# value, which Wine's WinHTTP takes for auto-detection: a program that looks for the user's
+# proxy would then ask the network's DNS for a "wpad" host, and the tests stay on 127.0.0.1.
+# The value as Windows keeps it: version 0x46, a counter, the flags (1: direct), then the
+# lengths of the proxy, the bypass list and the auto-config URL (none), and room after them.
+# A check that sets a proxy puts this back with wine_prefix_make_direct.
+wine_prefix_direct() {
+  grep -A3 -F '[Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections]' \
+    "$WINEPREFIX/user.reg" 2>/dev/null | grep -q '^"DefaultConnectionSettings"='
+}
+
+wine_prefix_make_direct() {
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
+    /v DefaultConnectionSettings /t REG_BINARY /d "460000000100000001000000$(printf '0%.0s' $(seq 1 88))" \
+    /f >/dev/null 2>&1
 }
 
 # Wine starts winedbg on an unhandled exception when the AeDebug key names it (a new

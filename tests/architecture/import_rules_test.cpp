@@ -30,20 +30,31 @@ const std::vector<Layer> LAYERS = {
     {"resources", {}},
     {"link", {"common", "platform"}},
     {"weather", {"common", "link"}},
+    {"grib", {"common"}},                                // the GRIB2 reader: the model's fields aloft
     {"realweather", {"common", "platform", "weather"}},  // reports fetched from a weather service
-    {"sideview", {"common", "weather"}},                 // the picture of a weather block
+    // The model's winds and temperatures aloft: its source, the profile, the merge into a block.
+    {"windsaloft", {"common", "weather", "grib", "realweather"}},
+    {"sideview", {"common", "weather"}},  // the picture of a weather block
     {"editing", {"common", "platform", "resources", "link", "weather"}},
-    {"display", {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing"}},
-    {"cli", {"common", "platform", "weather", "realweather", "display"}},
+    {"display", {"common", "platform", "resources", "link", "weather", "sideview", "editing"}},
+    // Real weather in the window, over the shell: the shell reaches it through an installed part.
+    {"realweather_window",
+     {"common", "platform", "resources", "link", "weather", "realweather", "editing", "display"}},
+    {"cli", {"common", "platform", "weather", "grib", "realweather", "windsaloft", "display"}},
     {"tools/module_standin", {"common", "link", "weather"}},
     {"tools/metar_corpus", {"common", "weather"}},
+    {"tools/grib_dump", {"common", "grib"}},
     {"platform/fake", {"common", "platform"}},
-    {"platform/curl", {"common", "platform"}},  // HTTP for the Linux nimbrel-weather
+    {"platform/curl", {"common", "platform"}},   // HTTP for the Linux nimbrel-weather
+    {"platform/posix", {"common", "platform"}},  // its file saving
     {"platform/win32",
-     {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing", "display"}},
+     {"common", "platform", "resources", "link", "weather", "realweather", "sideview", "editing", "display",
+      "realweather_window"}},
 };
 
-// Units that compute without any window, dialog or link: they may import only these.
+// Units that compute without any window, dialog or link: they may import only these (winds
+// aloft also the METAR units, for a report's surface layers, and the pure units of real weather
+// it builds on).
 const std::set<std::string> PURE_UNITS = {
     "display/row_format",
     "display/placement",
@@ -65,10 +76,21 @@ const std::set<std::string> PURE_UNITS = {
     "sideview/side_view_barbs",
     "sideview/side_view_caption",
     "sideview/side_view_hit",
+    "grib/grib_read",
+    "grib/grib_unpack",
+    "grib/grib_text",
+    "grib/grib_bits",
+    "grib/grib_grid",
+    "grib/grib",
+    "windsaloft/model_source",
+    "windsaloft/model_profile",
+    "windsaloft/model_schedule",
+    "windsaloft/winds_merge",
 };
 const std::vector<std::string> PURE_MAY_IMPORT = {
-    "common",           "weather/weather_block", "weather/list_kind",
-    "weather/exchange", "weather/weather_file",  "resources"};
+    "common",        "weather/weather_block", "weather/list_kind",    "weather/exchange",
+    "weather/metar", "weather/weather_file",  "realweather/utc_time", "realweather/report_source",
+    "resources"};
 
 // What the link may know of the platform: kernel services, no window system.
 const std::set<std::string> LINK_PLATFORM_UNITS = {"platform/kernel"};
@@ -208,8 +230,8 @@ TEST(ImportRules, NoUnitImportsItselfThroughOthers) {
 
 TEST(ImportRules, EverySourceFolderHasALayer) {
     std::vector<std::string> unknown;
-    for (const char* top : {"common", "platform", "resources", "link", "weather", "realweather", "sideview",
-                            "editing", "display", "cli", "tools"}) {
+    for (const char* top : {"common", "platform", "resources", "link", "weather", "grib", "realweather",
+                            "windsaloft", "sideview", "editing", "display", "cli", "tools"}) {
         if (!fs::exists(ROOT / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(ROOT / top)) {
             const std::string relative = fs::relative(entry.path(), ROOT).generic_string();

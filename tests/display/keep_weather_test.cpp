@@ -14,56 +14,18 @@
 #include "platform/fake/fake_dialog.h"
 #include "platform/fake/fake_files.h"
 #include "resources/dialog_ids.h"
-#include "tests/display/app_fixture.h"
-#include "tests/support/real_weather_program.h"
-#include "tools/module_standin/weather_model.h"
+#include "tests/display/program_fixture.h"
 #include "weather/weather_file.h"
 
 namespace {
 
 constexpr const char* FILE_PATH = "C:\\Weather\\fog-egll.nwx";
 
-class KeepTest : public AppFixture {
+class KeepTest : public ProgramFixture {
 protected:
-    std::vector<std::vector<uint8_t>> Bodies;  // every body the module received
-
     void SetUp() override {
-        AppFixture::SetUp();
-        FakeFilesReset();
-        FakeDialogReset();
-        StandinOptions options = StandinDefaultOptions();
-        options.TickIntervalMs = 0;
-        options.AircraftOnGlobal = true;
-        ModelReset(Space, options);
-        CreateMainWindow();
-        FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, SIMULATOR);
-        AttachInProcessModule(SIMULATOR, &Space, OnWrite, this);
-        Tick();
-        ASSERT_EQ(Refresh.CurrentMode, MODE_AIRCRAFT);
-    }
-
-    static void OnWrite(ModuleSpace& space, uint32_t offset, uint32_t size, void* context) {
-        if (offset == AREA_WEATHER_BODY)
-            static_cast<KeepTest*>(context)->Bodies.emplace_back(space.Bytes + offset,
-                                                                 space.Bytes + offset + size);
-        ModelOnWrite(space, offset, size, nullptr);
-    }
-
-    // One timer tick, then what it posted, as the message loop would run it.
-    void Tick() {
-        SupervisionTick(TIMER_AUTOREFRESH);
-        RunPostedCommands();
-    }
-
-    // The window shows the station, as after the Station dialog.
-    void ShowStation(const char* icao) {
-        std::memset(Exchange.Request.Bytes, 0, sizeof Exchange.Request.Bytes);
-        std::memcpy(Exchange.Request.Bytes + SRQ_ICAO, icao, std::strlen(icao));
-        Refresh.CurrentMode = MODE_STATION;
-        Refresh.LastStamp = 0;
-        QueueStationRequest(Exchange.Request);
-        LinkProcess();
-        Tick();
+        ProgramFixture::SetUp();
+        StartProgram(true);
     }
 
     // A file of the station's weather with its first temperature layer's day at dayC.
@@ -92,26 +54,7 @@ protected:
             };
         FakeFiles.TypingContext = this;
     }
-
-    int16_t ModelDay(const char* icao) {
-        return LoadI16(SourceForIcao(reinterpret_cast<const uint8_t*>(icao))->Bytes + OFS_TEMPERATURES +
-                       TMP_DAY);
-    }
-    std::string MenuText(uint32_t id) { return FakeFiles.MenuTexts[id]; }
-    // Set from METAR with the report typed and "to the weather shown" chosen.
-    static std::string ShownReport;
-    void SetMetarToShown(const char* text) {
-        ShownReport = text;
-        FakeFiles.Result = PLATFORM_DIALOG_OK;
-        FakeFiles.Typing = [](FakeFilesState& files, void*) {
-            files.Texts[IDC_METAR_REPORT] = ShownReport;
-            FakeCheckRadio(IDC_METAR_TO_SHOWN, {IDC_METAR_TO_NAMED, IDC_METAR_TO_SHOWN});
-        };
-        MainWindowCommand(IDM_SET_METAR);
-    }
-    std::string LastError() { return Fake.MessageBoxes.empty() ? "" : Fake.MessageBoxes.back().Text; }
 };
-std::string KeepTest::ShownReport;
 
 TEST_F(KeepTest, AnOpenedFileGoesToTheStationChosenAfterItsWeatherWasReadAndUndoRedoFollow) {
     FakeFiles.Files[FILE_PATH] = FileOf("EGLL", 27);

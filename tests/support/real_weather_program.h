@@ -1,68 +1,27 @@
-// A running program with real weather over the fakes, for the display tests and the
-// benchmarks alike (no test framework here): the main window over the stand-in's weather
-// model in process, the fake fetch worker, and the ticks and posted commands the window
-// would run. The caller links nimbrel_display, nimbrel_fake_http and nimbrel_test_support.
+// A running program with real weather over the fakes, for the real-weather tests and the
+// benchmarks alike (no test framework here): the program over the model with real weather's
+// part installed, the fake fetch worker, and the ticks and answers the window would run. The
+// caller links nimbrel_realweather_window, nimbrel_fake_http and nimbrel_test_support.
 #pragma once
 
 #include <cstdint>
 
-#include "common/simulator_window.h"
-#include "display/connection.h"
-#include "display/follow_weather.h"
-#include "display/main_window.h"
-#include "display/real_weather.h"
-#include "display/refresh.h"
-#include "display/shell.h"
-#include "link/request_batch.h"
-#include "platform/fake/fake_dialog.h"
-#include "platform/fake/fake_files.h"
 #include "platform/fake/fake_http.h"
-#include "platform/fake/fake_kernel.h"
-#include "platform/fake/fake_ui.h"
-#include "tests/support/in_process_module.h"
-#include "tools/module_standin/module_contract.h"
-#include "tools/module_standin/weather_model.h"
-
-// The commands the window posted to itself, carried out in order.
-inline void RunPostedCommands() {
-    while (!FakeFiles.PostedCommands.empty()) {
-        const uint32_t id = FakeFiles.PostedCommands.front();
-        FakeFiles.PostedCommands.erase(FakeFiles.PostedCommands.begin());
-        MainWindowCommand(id);
-    }
-}
+#include "realweather_window/follow_weather.h"
+#include "realweather_window/real_weather_part.h"
+#include "realweather_window/station_weather.h"
+#include "tests/support/program_over_model.h"
 
 // One second of the window: the refresh tick, what it posted, the real-weather tick.
-inline void RealWeatherProgramTick() {
-    SupervisionTick(TIMER_AUTOREFRESH);
-    RunPostedCommands();
-    RealWeatherTick();
-    RunPostedCommands();
-}
+inline void RealWeatherProgramTick() { ProgramTick(TIMER_REAL_WEATHER); }
 
-// Every fake and owner reset, the model built with options into space, the main window
-// created, and the simulator's window served by the model through onWrite (which passes
-// the writes on to ModelOnWrite), then one tick to connect. False when the window could
-// not be created.
+// The program over the model with real weather's part, its fetch worker reset.
 inline bool StartRealWeatherProgram(ModuleSpace* space, const StandinOptions& options,
                                     WindowHandle mainWindow, WindowHandle simulator, ModuleWriteHook onWrite,
                                     void* context) {
-    ResetProgramState();
-    FakeUiReset();
-    FakeKernelReset();
-    RecordBaseTitle();
-    FakeFilesReset();
-    FakeDialogReset();
     FakeHttpReset();
-    FollowReset();
-    StationFetchReset();
-    SetTitleStatus("");
-    ModelReset(*space, options);
-    if (MainWindowCreated(mainWindow) != 0) return false;
-    FakeSetTopLevelWindow(SIMULATOR_WINDOW_CLASS, simulator);
-    AttachInProcessModule(simulator, space, onWrite, context);
-    RealWeatherProgramTick();
-    return true;
+    return StartProgramOverModel(space, options, mainWindow, simulator, onWrite, context, &REAL_WEATHER_PART,
+                                 TIMER_REAL_WEATHER);
 }
 
 // The worker's fetch ends with the reply and posts its done message. False when no fetch
@@ -76,7 +35,7 @@ inline bool CompletePendingFetch(const FakeHttpReply& reply) {
 // The same, and the window takes the message.
 inline bool AnswerPendingFetch(const FakeHttpReply& reply) {
     if (!CompletePendingFetch(reply)) return false;
-    RealWeatherFetchDone();
+    MainWindowFetchDone();
     RunPostedCommands();
     return true;
 }

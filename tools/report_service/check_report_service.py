@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -27,6 +28,7 @@ sys.path.insert(0, str(HERE))
 from free_port import free_port  # noqa: E402
 
 SERVICE = HERE / "report_service.py"
+PROXY = HERE / "proxy.py"
 DEFAULT_DATA = HERE.parents[1] / "data" / "metar" / "awc-2014-09-26.csv"
 AGENT = "report-service-check/1.0"
 TIMEOUT = 3.0
@@ -83,11 +85,11 @@ def stations_in(corpus, min_lat, min_lon, max_lat, max_lon):
 class Service:
     """One stand-in process, started with a port file and ended by its PID."""
 
-    def __init__(self, workdir, name, *args):
+    def __init__(self, workdir, name, *args, script=SERVICE):
         self.port_file = Path(workdir) / f"{name}.port"
         self.log_file = Path(workdir) / f"{name}.log"
         self.stderr_file = open(Path(workdir) / f"{name}.stderr", "w+")
-        command = [sys.executable, str(SERVICE), "--port-file", str(self.port_file), "--log", str(self.log_file)]
+        command = [sys.executable, str(script), "--port-file", str(self.port_file), "--log", str(self.log_file)]
         # A safety net only: the check ends it by PID long before.
         command += ["--max-seconds", "120", *args]
         self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
@@ -127,12 +129,12 @@ class Service:
         return self.stderr_file.read()
 
 
-def get(port, path, agent=AGENT, method="GET"):
+def get(port, path, agent=AGENT, method="GET", timeout=TIMEOUT):
     """(status, headers as a dict with lower-case names, body) of one request."""
     global data_requests_made
-    if method == "GET" and path.startswith("/api/data/metar?"):
+    if method == "GET" and path.startswith(("/api/data/metar?", "/hop/")):
         data_requests_made += 1
-    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=TIMEOUT)
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
     try:
         connection.putrequest(method, path, skip_accept_encoding=True)
         if agent is not None:
@@ -432,6 +434,69 @@ def check_slow_modes(r, port):
     return drip, silent
 
 
+def check_redirect_modes(r, port):
+    """redirect, redirect-loop and redirect-stall, one hop at a time (nothing is followed here)."""
+    control(port, "mode=redirect&redirects=2")
+    path, statuses, locations = BOTH, [], []
+    for _ in range(4):
+        status, headers, body = get(port, path)
+        statuses.append(status)
+        if status != 302:
+            break
+        locations.append(headers.get("location", ""))
+        url = urllib.parse.urlsplit(locations[-1])
+        path = f"{url.path}?{url.query}"
+    first = f"http://127.0.0.1:{port}/hop/1{BOTH}"
+    r.check("redirect: two redirects, then the answer", statuses == [302, 302, 200] and lines_of(body) == [EGLL, KJFK], statuses)
+    r.check("redirect: an absolute Location on the same host, under /hop/", locations[:1] == [first], locations)
+    control(port, "mode=redirect-loop")
+    status, headers, _ = get(port, BOTH)
+    r.check("redirect-loop: to the URL asked", status == 302 and headers.get("location") == f"http://127.0.0.1:{port}{BOTH}", headers)
+    control(port, "mode=redirect-stall")
+    start = time.monotonic()
+    status, headers, _ = get(port, BOTH, timeout=10)
+    late = time.monotonic() - start
+    hop = urllib.parse.urlsplit(headers.get("location", ""))
+    r.check("redirect-stall: a redirect after 4 s", status == 302 and 3.5 <= late < 6, f"{status} after {late:.1f} s")
+    control(port, "mode=ok&redirects=5")
+    silent = open_raw(port, f"{hop.path}?{hop.query}")
+    silent.settimeout(1.0)
+    try:
+        got = silent.recv(1)
+        r.check("redirect-stall: its hop answers nothing", False, f"got {got!r}")
+    except socket.timeout:
+        r.check("redirect-stall: its hop answers nothing", hop.path.startswith("/hop/stall/"), hop.path)
+    return silent
+
+
+def check_proxy(r, workdir, port):
+    """proxy.py in front of the stand-in: a GET in absolute form for a host and port where
+    nothing listens is forwarded; its own script and counts; CONNECT refused."""
+    global data_requests_made
+    proxy = Service(workdir, "proxy", "--upstream", str(port), script=PROXY)
+    try:
+        if not r.check("proxy: starts and writes its port file", proxy.wait_for_port(), proxy.stderr()):
+            return
+        nowhere = f"http://127.0.0.2:{free_port()}{BOTH}"
+        sock = socket.create_connection(("127.0.0.1", proxy.port), timeout=TIMEOUT)
+        sock.sendall(f"GET {nowhere} HTTP/1.1\r\nHost: 127.0.0.2\r\nUser-Agent: {AGENT}\r\n\r\n".encode())
+        data_requests_made += 1
+        answer = read_to_close(sock) or b""
+        head, _, body = answer.partition(b"\r\n\r\n")
+        r.check("proxy: forwards a GET in absolute form", head.startswith(b"HTTP/1.1 200") and lines_of(body) == [EGLL, KJFK], answer[:200])
+        r.check("proxy: closes after the answer", b"Connection: close" in head, head)
+        status, _, body = get(proxy.port, "/proxy.pac")
+        r.check("proxy: its auto-config script", status == 200 and f"PROXY 127.0.0.1:{proxy.port}".encode() in body, body)
+        r.check("proxy: a script that cannot be had", get(proxy.port, "/broken.pac?1")[0] == 404)
+        status, _, body = get(proxy.port, "/control")
+        r.check("proxy: its counts", status == 200 and body == b"forwarded=1 pac=2\n", body)
+        r.check("proxy: CONNECT refused", get(proxy.port, "127.0.0.2:443", method="CONNECT")[0] == 405)
+    finally:
+        r.check("proxy: ends by SIGTERM", proxy.stop() == 0)
+    lines = proxy.log_lines()
+    r.check("proxy: logs what it forwards", any(" forward " in line and f'url="{nowhere}"' in line for line in lines), lines)
+
+
 def check_log(r, lines, made):
     requests = [line for line in lines if " request mode=" in line]
     r.check("log: one line per data request", len(requests) == made, f"{len(requests)} lines for {made} requests")
@@ -441,6 +506,7 @@ def check_log(r, lines, made):
     r.check("log: the mode in force on each line", {"ok", "drip", "silent", "huge", "429-bare", "cut-unsized"} <= modes, sorted(modes))
     r.check("log: the silent request before its (missing) answer", any("mode=silent" in line and "status=-" in line for line in requests))
     r.check("log: a cut answer says where", any("sent=cut-chunked cut_at=100 " in line for line in requests))
+    r.check("log: a redirect says where to", any("mode=redirect-hop " in line and " location=" in line for line in requests))
     r.check("log: control requests", any(" control mode=drip " in line for line in lines))
     r.check("log: a malformed request", any(" other mode=" in line and "NOTHTTP" in line for line in lines))
     r.check("log: start and stop", lines[:1] and " start port=" in lines[0] and " stop reason=signal" in lines[-1], lines[-1:])
@@ -468,7 +534,9 @@ def main(argv=None):
             check_control(r, port)
             check_modes(r, port)
             check_cut_modes(r, port)
-            held = check_slow_modes(r, port)
+            held = [check_redirect_modes(r, port)]
+            check_proxy(r, workdir, port)
+            held += check_slow_modes(r, port)
         finally:
             # Ended by its PID while the drip and silent connections are still open.
             code = service.stop()

@@ -62,8 +62,16 @@ MODES = (
     "cut-unsized",  # as an HTTP/1.0 server sends it, no length: the close ends the body
     "cut-sized",  # with the Content-Length of the whole answer
     "cut-chunked",  # chunked, the last (empty) chunk never sent
+    # Redirects (302, an absolute Location on the same host, under /hop/):
+    "redirect",  # a chain of `redirects` of them, then the normal answer
+    "redirect-loop",  # each request to itself, for ever
+    "redirect-stall",  # one after REDIRECT_STALL_SECONDS, to a hop that never answers
 )
 CUT_MODES = ("cut-unsized", "cut-sized", "cut-chunked")
+REDIRECT_MODES = ("redirect", "redirect-loop", "redirect-stall")
+DEFAULT_REDIRECTS = 5  # the most a client follows
+REDIRECT_STALL_SECONDS = 4.0
+HOP_PATH = re.compile(r"^/hop/(\d+|stall)(/.*)$")
 
 Report = collections.namedtuple("Report", "station time kind raw lat lon")
 
@@ -304,6 +312,24 @@ class Answer:
         self.sent = body  # what goes out: less than body in CUT_MODES
 
 
+def redirect_to(hop, path, query_text, host):
+    """A 302 to the data request `path?query_text` under /hop/HOP on the same host."""
+    location = f"http://{host}/hop/{hop}{path}" + (f"?{query_text}" if query_text else "")
+    return Answer(302, headers={"Location": location}, style="redirect")
+
+
+def answer_for_hop(hop, path, query, query_text, host, state):
+    """The answer at /hop/HOP/PATH: the next redirect of the chain, the normal answer at
+    its end, or nothing for the hop of redirect-stall."""
+    if hop == "stall":
+        return Answer(0, style="silent")
+    if int(hop) < state.redirects:
+        return redirect_to(int(hop) + 1, path, query_text, host)
+    if path != DATA_PATH:
+        return Answer(404, b"Not Found\n")
+    return answer_for("ok", state.reports, query, state)
+
+
 def answer_for(mode, reports, query, state):
     """The answer a data request gets in `mode` (state: retry_after, prefix, seed, now)."""
     if mode == "silent":
@@ -360,9 +386,10 @@ def answer_for(mode, reports, query, state):
 
 
 class ServiceState:
-    def __init__(self, reports, now, mode, retry_after, rate_limit, prefix, seed, log):
+    def __init__(self, reports, now, mode, retry_after, rate_limit, prefix, seed, log, redirects=DEFAULT_REDIRECTS):
         self.lock = threading.Lock()
         self.reports = reports
+        self.redirects = redirects
         self.now = now
         self.mode = mode
         self.mode_left = None  # data requests left in a mode set `for=N`, then mode_after
@@ -399,7 +426,7 @@ class ServiceState:
         return (
             f"mode={self.mode}{left} now={iso(self.now)} retry_after={self.retry_after} "
             f"rate_limit={self.rate_limit} prefix={'yes' if self.prefix else 'no'} "
-            f"seed={self.seed} requests={self.requests}"
+            f"seed={self.seed} redirects={self.redirects} requests={self.requests}"
         )
 
     def log(self, text):
@@ -439,7 +466,7 @@ def apply_control(state, query):
         if not single("for").isdigit() or int(single("for")) < 1 or "mode" not in changes:
             return "for needs a mode and a count of 1 or more"
         count = int(single("for"))
-    for name in ("retry-after", "rate-limit", "seed"):
+    for name in ("retry-after", "rate-limit", "seed", "redirects"):
         if single(name) is not None:
             if not single(name).isdigit():
                 return f"{name} needs a whole number"
@@ -468,6 +495,8 @@ def apply_control(state, query):
             state.recent.clear()  # a new limit starts from a clean window
         if "seed" in changes:
             state.seed = changes["seed"]
+        if "redirects" in changes:
+            state.redirects = changes["redirects"]
         if "now" in changes:
             state.now = changes["now"]
         if "prefix" in changes:
@@ -504,10 +533,13 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        hop = HOP_PATH.match(url.path)
         if url.path == CONTROL_PATH:
             self.control(query)
         elif url.path == DATA_PATH:
             self.data(query)
+        elif hop:
+            self.data(query, hop=hop.group(1), path=hop.group(2), query_text=url.query)
         else:
             self.refuse(404, b"Not Found\n")
 
@@ -538,15 +570,26 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         body = (f"error: {error}\n" if error else "") + summary + "\n"
         self.send_whole(Answer(status, body.encode()))
 
-    def data(self, query):
+    def data(self, query, hop=None, path=DATA_PATH, query_text=""):
+        """A data request, or a hop of a redirect mode's chain (its mode is the chain's)."""
         state = self.server.state
+        host = self.headers.get("Host") or f"127.0.0.1:{self.server.server_address[1]}"
         with state.lock:
             state.requests += 1
             number = state.requests
-            mode = state.take_mode()
+            mode = state.take_mode() if hop is None else "redirect-hop"
             limited = state.over_rate(self.client_address[0])
         if limited:
             answer = Answer(429, b"Too Many Requests\n", headers={"Retry-After": str(state.retry_after)})
+        elif hop is not None:
+            answer = answer_for_hop(hop, path, query, query_text, host, state)
+        elif mode == "redirect":
+            answer = redirect_to(1, DATA_PATH, urllib.parse.urlsplit(self.path).query, host)
+        elif mode == "redirect-loop":
+            answer = Answer(302, headers={"Location": f"http://{host}{self.path}"}, style="redirect")
+        elif mode == "redirect-stall":
+            answer = redirect_to("stall", DATA_PATH, urllib.parse.urlsplit(self.path).query, host)
+            answer.style = "late-redirect"
         else:
             answer = answer_for(mode, state.reports, query, state)
         status = "-" if answer.style == "silent" else answer.status
@@ -557,6 +600,8 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
             extra += f" sent={answer.style}"
         if answer.style in CUT_MODES:
             extra += f" cut_at={len(answer.sent)}"
+        if "Location" in answer.headers:
+            extra += f" location={quoted(answer.headers['Location'])}"
         # Logged before the answer goes out, so that a silent or dripping answer shows too.
         self.log_request_line("request", mode, status, extra)
         if answer.style == "silent":
@@ -567,6 +612,8 @@ class RequestHandler(http.server.BaseHTTPRequestHandler):
         elif answer.style in CUT_MODES:
             self.send_cut(answer)
         else:
+            if answer.style == "late-redirect":
+                state.stopping.wait(REDIRECT_STALL_SECONDS)
             self.send_whole(answer)
 
     def send_head(self, answer, sized=True):
@@ -663,6 +710,12 @@ def parse_arguments(argv):
     )
     parser.add_argument("--prefix", choices=("yes", "no"), default="yes", help="start each line with METAR or SPECI")
     parser.add_argument("--seed", type=int, default=1, help="seed of the garbage mode's bytes")
+    parser.add_argument(
+        "--redirects",
+        type=int,
+        default=DEFAULT_REDIRECTS,
+        help="redirects in the chain of the redirect mode (default %(default)s)",
+    )
     parser.add_argument("--max-seconds", type=float, default=0, help="end by itself after this long (0 = never)")
     return parser.parse_args(argv)
 
@@ -686,7 +739,8 @@ def main(argv=None):
             return 2
     log = open(args.log, "a", encoding="utf-8") if args.log else sys.stderr
     state = ServiceState(
-        reports, now, args.mode, args.retry_after, args.rate_limit, args.prefix == "yes", args.seed, log
+        reports, now, args.mode, args.retry_after, args.rate_limit, args.prefix == "yes", args.seed, log,
+        args.redirects,
     )
     try:
         server = ReportServer(args.port, state)

@@ -1,0 +1,5 @@
+#include "display/window_part.h"
+
+WindowPartState WindowParts;
+
+void InstallWindowPart(const WindowPart* part) { WindowParts.Installed = part; }
