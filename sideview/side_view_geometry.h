@@ -26,7 +26,7 @@ enum SideShapeKind : uint8_t {
     SHAPE_PRECIPITATION,      // streaks from a cloud's base (From) down to where they end (To)
     SHAPE_ICING_MARK,         // a cloud's icing, Level 1 to 4
     SHAPE_TURBULENCE_MARK,    // a cloud's turbulence, Level 1 to 4
-    SHAPE_FREEZING_LEVEL,     // a line where the day temperature crosses 0 C
+    SHAPE_FREEZING_LEVEL,     // a line where the day temperature crosses 0 C, labelled above Box
     SHAPE_TEMPERATURE_POINT,  // one point of the day temperature polyline
     SHAPE_DEW_POINT_POINT,    // one point of the dew point polyline
     SHAPE_WIND_BARB,          // foot at From (the layer's top), shaft to To, the gust's figure in GustBox
@@ -172,3 +172,23 @@ bool SideViewHitTest(const SideViewLayout& layout, int32_t x, int32_t y, ListKin
 // True when the two blocks give the same picture in any pane, so a refresh that changed
 // nothing drawn (or only the bytes the view does not read) can skip the layout and paint.
 bool SideViewSamePicture(const WeatherBlock& a, const WeatherBlock& b);
+
+// Where the pictures of two layouts of one pane differ, so that a refresh redraws only what
+// it moved: a few rectangles, each to be drawn anew whole. Two boxes are joined into one
+// where that adds little; more than SIDE_VIEW_MOST_PARTS are joined where it adds least.
+constexpr int32_t SIDE_VIEW_MOST_PARTS = 8;
+struct SideViewParts {
+    int32_t Count;
+    SideRect Parts[SIDE_VIEW_MOST_PARTS];
+};
+// Adds box (nothing for an empty one) to parts, joining it with a part it overlaps where the
+// joined rectangle is hardly larger than the two.
+void SideViewAddPart(SideViewParts* parts, const SideRect& box);
+// The parts of the pane where before and after draw differently: the boxes of the shapes one
+// layout has and the other has not or has with other values; for a changed temperature or
+// dew point also the lines to its neighbours of its kind, for a freezing level also the
+// room of a label of the text height above its box. The whole pane when the plot or the
+// text height differ. False, and no parts, when every shape is the same. A painter widens
+// each part by what it draws outside a box.
+bool SideViewChangedParts(const SideViewLayout& before, const SideViewLayout& after, const SideViewPane& pane,
+                          SideViewParts* parts);

@@ -86,6 +86,7 @@ const std::set<std::string> PURE_UNITS = {
     "windsaloft/model_profile",
     "windsaloft/model_schedule",
     "windsaloft/winds_merge",
+    "sideview/side_view_changes",
 };
 const std::vector<std::string> PURE_MAY_IMPORT = {
     "common",        "weather/weather_block", "weather/list_kind",    "weather/exchange",
