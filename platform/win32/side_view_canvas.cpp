@@ -46,7 +46,36 @@ void PixelsReady() {
     Pixels.GdiDrew = false;
 }
 
-bool OnCanvas(int x, int y) { return x >= 0 && x < Pixels.Width && y >= 0 && y < Pixels.Height; }
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+bool InParts(int x, int y) {
+    if (!Inside(Pixels.Around, x, y)) return false;
+    for (int i = 0; i < Pixels.PartCount; i++)
+        if (Inside(Pixels.Parts[i], x, y)) return true;
+    return false;
+}
+
+// The one part that holds both points, so every pixel between; -1 when none does.
+int PartHolding(int x0, int y0, int x1, int y1) {
+    for (int i = 0; i < Pixels.PartCount; i++)
+        if (Inside(Pixels.Parts[i], x0, y0) && Inside(Pixels.Parts[i], x1, y1)) return i;
+    return -1;
+}
+
+// box filled, cut to the canvas already.
+void FillInside(const RECT& box, uint32_t pixel) {
+    const size_t count = static_cast<size_t>(box.right - box.left);
+    uint32_t* row = Pixels.Bits + static_cast<size_t>(box.top) * static_cast<size_t>(Pixels.Width) + box.left;
+    // A long row as one string store, several times the speed of a loop at this build's -Os;
+    // a short one (a frame's side, a dome's column) by a loop, as the store takes long to start.
+    constexpr size_t SHORTEST_STRING_STORE = 24;
+    for (int y = box.top; y < box.bottom; y++, row += Pixels.Width) {
+        if (count >= SHORTEST_STRING_STORE)
+            __stosd(reinterpret_cast<unsigned long*>(row), pixel, count);
+        else
+            for (size_t x = 0; x < count; x++) row[x] = pixel;
+    }
+}
 
 }  // namespace
 
@@ -87,7 +116,55 @@ bool MakeCanvas(HDC windowDc, int width, int height) {
     Pixels.Bits = static_cast<uint32_t*>(bits);
     Pixels.Width = width;
     Pixels.Height = height;
+    Pixels.Parts[0] = Pixels.Around = {0, 0, width, height};
+    Pixels.PartCount = 1;
     return true;
+}
+
+void DrawOnly(HDC dc, const RECT* parts, int count) {
+    Pixels.PartCount = 0;
+    Pixels.Around = {};
+    for (int i = 0; i < count && i < SIDE_VIEW_MOST_PARTS; i++) {
+        const RECT part = {parts[i].left > 0 ? parts[i].left : 0, parts[i].top > 0 ? parts[i].top : 0,
+                           parts[i].right < Pixels.Width ? parts[i].right : Pixels.Width,
+                           parts[i].bottom < Pixels.Height ? parts[i].bottom : Pixels.Height};
+        if (part.right <= part.left || part.bottom <= part.top) continue;
+        Pixels.Parts[Pixels.PartCount++] = part;
+        UnionRect(&Pixels.Around, &Pixels.Around, &part);
+    }
+    const RECT& around = Pixels.Around;
+    SelectClipRgn(dc, nullptr);
+    if (Pixels.PartCount > 1) {
+        // The parts as one region, made in one call.
+        struct {
+            RGNDATAHEADER Header;
+            RECT Rects[SIDE_VIEW_MOST_PARTS];
+        } data = {{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(Pixels.PartCount), 0, around},
+                  {}};
+        for (int i = 0; i < Pixels.PartCount; i++) data.Rects[i] = Pixels.Parts[i];
+        HRGN region = ExtCreateRegion(nullptr, sizeof data.Header + Pixels.PartCount * sizeof(RECT),
+                                      reinterpret_cast<const RGNDATA*>(&data));
+        if (region != nullptr) {
+            SelectClipRgn(dc, region);  // the DC keeps a copy
+            DeleteObject(region);
+            return;
+        }
+    }
+    if (around.left > 0 || around.top > 0 || around.right < Pixels.Width || around.bottom < Pixels.Height)
+        IntersectClipRect(dc, around.left, around.top, around.right, around.bottom);
+}
+
+bool MeetsPart(const RECT& box) {
+    const RECT& around = Pixels.Around;
+    if (box.left >= around.right || around.left >= box.right || box.top >= around.bottom ||
+        around.top >= box.bottom)
+        return false;
+    for (int i = 0; i < Pixels.PartCount; i++) {
+        const RECT& part = Pixels.Parts[i];
+        if (box.left < part.right && part.left < box.right && box.top < part.bottom && part.top < box.bottom)
+            return true;
+    }
+    return false;
 }
 
 void ReleaseCanvas() {
@@ -101,23 +178,13 @@ void ReleaseCanvas() {
 }
 
 void FillPixels(RECT box, COLORREF colour) {
-    if (box.left < 0) box.left = 0;
-    if (box.top < 0) box.top = 0;
-    if (box.right > Pixels.Width) box.right = Pixels.Width;
-    if (box.bottom > Pixels.Height) box.bottom = Pixels.Height;
-    if (box.left >= box.right || box.top >= box.bottom) return;
-    PixelsReady();
     const uint32_t pixel = PixelOf(colour);
-    const size_t count = static_cast<size_t>(box.right - box.left);
-    uint32_t* row = Pixels.Bits + static_cast<size_t>(box.top) * static_cast<size_t>(Pixels.Width) + box.left;
-    // A long row as one string store, several times the speed of a loop at this build's -Os;
-    // a short one (a frame's side, a dome's column) by a loop, as the store takes long to start.
-    constexpr size_t SHORTEST_STRING_STORE = 24;
-    for (int y = box.top; y < box.bottom; y++, row += Pixels.Width) {
-        if (count >= SHORTEST_STRING_STORE)
-            __stosd(reinterpret_cast<unsigned long*>(row), pixel, count);
-        else
-            for (size_t x = 0; x < count; x++) row[x] = pixel;
+    // Parts may overlap: their common pixels are written twice, with the same value.
+    for (int i = 0; i < Pixels.PartCount; i++) {
+        RECT cut;
+        if (!IntersectRect(&cut, &box, &Pixels.Parts[i])) continue;
+        PixelsReady();
+        FillInside(cut, pixel);
     }
 }
 
@@ -127,8 +194,8 @@ void PixelLine(int x0, int y0, int x1, int y1, COLORREF colour) {
     const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
     const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
     int error = dx + dy;
-    if (OnCanvas(x0, y0) && OnCanvas(x1, y1)) {
-        // Both ends on the canvas, so is every pixel between: a pointer walks, unchecked.
+    if (PartHolding(x0, y0, x1, y1) >= 0) {
+        // Both ends in one part, a rectangle, so is every pixel between: a pointer walks, unchecked.
         uint32_t* at = Pixels.Bits + static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0;
         const ptrdiff_t rowStep = stepY * static_cast<ptrdiff_t>(Pixels.Width);
         for (int left = dx > -dy ? dx : -dy; left > 0; left--) {
@@ -146,7 +213,7 @@ void PixelLine(int x0, int y0, int x1, int y1, COLORREF colour) {
         return;
     }
     while (x0 != x1 || y0 != y1) {
-        if (OnCanvas(x0, y0))
+        if (InParts(x0, y0))
             Pixels.Bits[static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0] = pixel;
         const int twice = 2 * error;
         if (twice >= dy) {
@@ -161,7 +228,8 @@ void PixelLine(int x0, int y0, int x1, int y1, COLORREF colour) {
 }
 
 // Drawn a row at a time, so that the streaks of a box are written where they lie close in
-// memory. A line that is not steep, or leaves the canvas, is drawn alone.
+// memory; cut to the parts being drawn pixel by pixel, so that a streak drawn in parts has
+// the pixels it has drawn whole. A line that is not steep is drawn alone.
 void SteepLinesPixels(const POINT (*ends)[2], int count, COLORREF colour) {
     struct Walk {
         int Top, Bottom;
@@ -171,13 +239,17 @@ void SteepLinesPixels(const POINT (*ends)[2], int count, COLORREF colour) {
     for (int i = 0; i < count && i < MOST_STEEP_LINES; i++) {
         const POINT a = ends[i][0], b = ends[i][1];
         const int rows = b.y - a.y, columns = b.x - a.x;
-        if (rows <= 0 || columns > rows || -columns > rows || !OnCanvas(a.x, a.y) || !OnCanvas(b.x, b.y)) {
+        if (rows <= 0 || columns > rows || -columns > rows) {
             PixelLine(a.x, a.y, b.x, b.y, colour);
             continue;
         }
-        walks[walking++] = {a.y, b.y, a.x * 65536 + 32768, columns * 65536 / rows};
-        top = a.y < top ? a.y : top;
-        bottom = b.y > bottom ? b.y : bottom;
+        const int first = a.y > Pixels.Around.top ? a.y : Pixels.Around.top;
+        const int end = b.y < Pixels.Around.bottom ? b.y : Pixels.Around.bottom;
+        if (first >= end) continue;
+        const int32_t step = columns * 65536 / rows;
+        walks[walking++] = {first, end, a.x * 65536 + 32768 + step * (first - a.y), step};
+        top = first < top ? first : top;
+        bottom = end > bottom ? end : bottom;
     }
     if (walking == 0) return;
     PixelsReady();
@@ -187,7 +259,8 @@ void SteepLinesPixels(const POINT (*ends)[2], int count, COLORREF colour) {
         for (int i = 0; i < walking; i++) {
             Walk& w = walks[i];
             if (y < w.Top || y >= w.Bottom) continue;
-            row[w.X >> 16] = pixel;
+            const int x = w.X >> 16;
+            if (InParts(x, y)) row[x] = pixel;
             w.X += w.Step;
         }
 }
@@ -198,8 +271,8 @@ void TrianglePixels(const POINT (&corners)[3], COLORREF colour) {
         top = c.y < top ? c.y : top;
         bottom = c.y > bottom ? c.y : bottom;
     }
-    top = top < 0 ? 0 : top;
-    bottom = bottom >= Pixels.Height ? Pixels.Height - 1 : bottom;
+    top = top < Pixels.Around.top ? Pixels.Around.top : top;
+    bottom = bottom >= Pixels.Around.bottom ? Pixels.Around.bottom - 1 : bottom;
     for (int y = top; y <= bottom; y++) {
         int left = INT_MAX, right = INT_MIN;
         for (int e = 0; e < 3; e++) {

@@ -42,16 +42,26 @@ struct Canvas {
     int Width;
     int Height;
     bool GdiDrew;  // GDI may hold drawing back: flushed before a pixel is written
+    // The parts being drawn, inside the canvas, and the rectangle around them: pixel writes
+    // and GDI are cut to them.
+    RECT Parts[SIDE_VIEW_MOST_PARTS];
+    int PartCount;
+    RECT Around;
 };
 extern Canvas Pixels;
 
 // A canvas of width x height selected into Pixels.Dc; false when GDI could not make one.
 bool MakeCanvas(HDC windowDc, int width, int height);
 void ReleaseCanvas();
-// box filled, cut to the canvas.
+// Drawing from now on is cut to the parts (and to the canvas), by the pixel writes and by
+// GDI; count 1 to SIDE_VIEW_MOST_PARTS.
+void DrawOnly(HDC dc, const RECT* parts, int count);
+// True when box meets a part being drawn.
+bool MeetsPart(const RECT& box);
+// box filled, cut to the parts being drawn.
 void FillPixels(RECT box, COLORREF colour);
 // A one-pixel line from (x0, y0) up to (x1, y1), the last pixel left out as LineTo does;
-// pixels off the canvas are skipped.
+// pixels outside the parts being drawn are skipped.
 void PixelLine(int x0, int y0, int x1, int y1, COLORREF colour);
 // Lines from ends[i][0] down to ends[i][1], the last pixel left out, at most MOST_STEEP_LINES.
 constexpr int MOST_STEEP_LINES = 10;
@@ -97,19 +107,34 @@ void DrawProfile(HDC dc, SideShapeKind kind, COLORREF colour);
 constexpr COLORREF DAY = RGB(210, 30, 30);
 constexpr COLORREF DEW = RGB(20, 150, 40);
 
-// ---- side_view_paint: the whole picture into dc, in the layout's order (a later shape lies
-// on top). kinds: a bit per SideShapeKind to draw (the timing's breakdown).
+// ---- side_view_paint: the picture into dc, in the layout's order (a later shape lies on
+// top), only what lies in the parts, in one pass over the shapes. kinds: a bit per
+// SideShapeKind to draw (the timing's breakdown).
 constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
-void DrawPicture(HDC dc, int width, int height, bool focused, uint32_t kinds = ALL_KINDS);
-// WM_PAINT.
+void DrawPicture(HDC dc, const RECT* parts, int count, bool focused, uint32_t kinds = ALL_KINDS);
+// r widened by how far outside a shape's box its drawing may reach, a freezing level's label
+// aside: up and down a text centred on a box lower than its cell, across the focus mark and
+// a profile's second pixel (a text wider than its box is cut to it).
+void WidenByReach(RECT* r);
+// A part of the canvas that no longer shows the layout, drawn again at the next paint
+// (nullptr: all of it).
+void MarkStale(const RECT* part);
+// WM_PAINT: the stale parts drawn into the canvas, then what the window asks copied to it.
 void Paint(HWND window);
+// The stale parts drawn and copied to the window at once, with no WM_PAINT (under Wine its
+// invalidation, message and BeginPaint are several round trips to the server each). False
+// when the canvas is not ready for it: the window is then to be invalidated.
+bool PaintNow(HWND window);
+// The pane got or lost the keyboard focus: its mark is drawn or not from the next paint.
+void SetFocusMark(bool focused);
 
 // ---- side_view_timing: with NIMBREL_SIDE_VIEW_TIMES naming a file, every paint appends its
 // time to it, and a paint of a picture with more shapes than any before also draws it many
 // times over to measure one drawing.
-bool PaintTimesWanted();
-void LogPaint(HDC memory, int width, int height, bool focused, LARGE_INTEGER start, LARGE_INTEGER drawn,
-              LARGE_INTEGER shown);
+bool TimingPaints();
+// drawn: the parts drawn anew, none when the paint only copied.
+void LogPaint(HDC memory, bool focused, const SideViewParts& drawn, LARGE_INTEGER start,
+              LARGE_INTEGER drawnAt, LARGE_INTEGER shown);
 
 // ---- side_view_tooltip: the tip that shows the hovered layer's row.
 void AddTooltip(HWND window);

@@ -1,16 +1,45 @@
-// The side view painted: the picture drawn into the canvas in the layout's order, and
-// copied to the window on WM_PAINT (so that a repaint never flickers).
+// The side view painted: the picture drawn into the canvas in the layout's order, only in
+// the parts that no longer show the layout (all of it for another size, the parts a
+// rebuild moved after a refresh), and copied to the window: on WM_PAINT what the window
+// asks, after a refresh the parts drawn (so that a repaint never flickers and a refresh
+// costs what it moved).
 #include "platform/win32/side_view_internal.h"
 
 namespace side_view_window {
 
 namespace {
 
+// The canvas shows the layout but for its stale parts once Drawn; until the first paint, and
+// after another size or a change of the window's colour, all of it is drawn anew.
+bool Drawn = false;
+SideViewParts Stale = {};
+COLORREF DrawnWindowColour = 0;  // the window's colour around the plot as drawn
+bool Focused = false;            // the pane has the keyboard focus: its mark is drawn
+
+RECT InCanvas(const SideRect& part) {
+    return {part.Left > 0 ? part.Left : 0, part.Top > 0 ? part.Top : 0,
+            part.Right < Pixels.Width ? part.Right : Pixels.Width,
+            part.Bottom < Pixels.Height ? part.Bottom : Pixels.Height};
+}
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// What a shape's drawing may cover: its box, widened by what texts and marks reach past it,
+// a freezing level's label above it.
+RECT Reached(const SideShape& s) {
+    RECT reached = AsRect(s.Box);
+    if (s.Kind == SHAPE_FREEZING_LEVEL) reached.top -= SidePane.Layout.TextHeight;
+    WidenByReach(&reached);
+    return reached;
+}
+
 // The window's colour around the plot and the sky in it, each pixel once, then the ground's
 // strip below the plot; the window's colour alone when the layout has no plot.
-void DrawBackground(int width, int height) {
+void DrawBackground() {
     const SideViewLayout& layout = SidePane.Layout;
+    const int width = Pixels.Width, height = Pixels.Height;
     const COLORREF window = GetSysColor(COLOR_WINDOW);
+    DrawnWindowColour = window;
     if (layout.Plot.Right <= layout.Plot.Left) {
         FillPixels({0, 0, width, height}, window);
         return;
@@ -42,15 +71,73 @@ void DrawFocusMark(HDC dc) {
     Pixels.GdiDrew = true;
 }
 
+// The stale parts drawn anew, cut to the canvas (all of it when it was not drawn yet); the
+// parts drawn are left in drawn.
+void DrawStale(SideViewParts* drawn) {
+    if (GetSysColor(COLOR_WINDOW) != DrawnWindowColour) Drawn = false;
+    if (!Drawn) {
+        Stale.Count = 1;
+        Stale.Parts[0] = {0, 0, Pixels.Width, Pixels.Height};
+    }
+    Drawn = true;
+    drawn->Count = 0;
+    RECT parts[SIDE_VIEW_MOST_PARTS];
+    for (int32_t i = 0; i < Stale.Count; i++) {
+        const RECT part = InCanvas(Stale.Parts[i]);
+        if (Empty(part)) continue;
+        parts[drawn->Count] = part;
+        drawn->Parts[drawn->Count++] = {part.left, part.top, part.right, part.bottom};
+    }
+    Stale.Count = 0;
+    if (drawn->Count > 0) DrawPicture(Pixels.Dc, parts, drawn->Count, Focused);
+}
+
+// The stale parts drawn, then copied into dc: the parts asked for, or the parts drawn.
+void DrawAndCopy(HDC dc, const RECT* asked) {
+    const bool timed = TimingPaints();
+    LARGE_INTEGER start = {}, drawnAt = {}, shown = {};
+    if (timed) QueryPerformanceCounter(&start);
+    SideViewParts drawn;
+    DrawStale(&drawn);
+    if (timed) QueryPerformanceCounter(&drawnAt);
+    if (asked != nullptr)
+        BitBlt(dc, asked->left, asked->top, asked->right - asked->left, asked->bottom - asked->top, Pixels.Dc,
+               asked->left, asked->top, SRCCOPY);
+    for (int32_t i = 0; i < drawn.Count && asked == nullptr; i++) {
+        const SideRect& part = drawn.Parts[i];
+        BitBlt(dc, part.Left, part.Top, part.Right - part.Left, part.Bottom - part.Top, Pixels.Dc, part.Left,
+               part.Top, SRCCOPY);
+    }
+    if (timed) {
+        QueryPerformanceCounter(&shown);
+        LogPaint(Pixels.Dc, Focused, drawn, start, drawnAt, shown);
+    }
+}
+
 }  // namespace
 
-void DrawPicture(HDC dc, int width, int height, bool focused, uint32_t kinds) {
+void WidenByReach(RECT* r) {
+    const int cell = TextFontCell > SidePane.Layout.TextHeight ? TextFontCell : SidePane.Layout.TextHeight;
+    InflateRect(r, 3, cell / 2 + 3);
+}
+
+void MarkStale(const RECT* part) {
+    if (part == nullptr) {
+        Drawn = false;
+        Stale.Count = 0;
+        return;
+    }
+    SideViewAddPart(&Stale, {part->left, part->top, part->right, part->bottom});
+}
+
+void DrawPicture(HDC dc, const RECT* parts, int count, bool focused, uint32_t kinds) {
+    DrawOnly(dc, parts, count);
     ForgetDrawingState();
     ForgetWaitingTexts();
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, GetStockObject(DC_BRUSH));
     SelectTextFont(dc);
-    DrawBackground(width, height);
+    DrawBackground();
     const SideViewLayout& layout = SidePane.Layout;
     bool profilesDrawn = false;
     for (int32_t i = 0; i < layout.Count; i++) {
@@ -61,6 +148,7 @@ void DrawPicture(HDC dc, int width, int height, bool focused, uint32_t kinds) {
             profilesDrawn = true;
         }
         if (!(kinds & (1u << s.Kind))) continue;
+        if (!MeetsPart(Reached(s))) continue;
         if (s.Kind != SHAPE_SCALE_LABEL && s.Kind != SHAPE_CAPTION) SendTextsUnder(dc, AsRect(s.Box));
         DrawShape(dc, s);
     }
@@ -76,20 +164,25 @@ void Paint(HWND window) {
     RECT client;
     GetClientRect(window, &client);
     const int width = client.right, height = client.bottom;
-    if (dc != nullptr && width > 0 && height > 0 && MakeCanvas(dc, width, height)) {
-        const bool focused = GetFocus() == window;
-        const bool timed = PaintTimesWanted();
-        LARGE_INTEGER start = {}, drawn = {}, shown = {};
-        if (timed) QueryPerformanceCounter(&start);
-        DrawPicture(Pixels.Dc, width, height, focused);
-        if (timed) QueryPerformanceCounter(&drawn);
-        BitBlt(dc, 0, 0, width, height, Pixels.Dc, 0, 0, SRCCOPY);
-        if (timed) {
-            QueryPerformanceCounter(&shown);
-            LogPaint(Pixels.Dc, width, height, focused, start, drawn, shown);
-        }
-    }
+    if (Pixels.Bitmap == nullptr || Pixels.Width != width || Pixels.Height != height) Drawn = false;
+    if (dc != nullptr && width > 0 && height > 0 && MakeCanvas(dc, width, height))
+        DrawAndCopy(dc, &paint.rcPaint);
     EndPaint(window, &paint);
 }
+
+bool PaintNow(HWND window) {
+    if (Pixels.Bitmap == nullptr || !Drawn) return false;
+    if (Stale.Count == 0) return true;
+    RECT client;
+    GetClientRect(window, &client);
+    if (Pixels.Width != client.right || Pixels.Height != client.bottom) return false;
+    HDC dc = GetDC(window);
+    if (dc == nullptr) return false;
+    DrawAndCopy(dc, nullptr);
+    ReleaseDC(window, dc);
+    return true;
+}
+
+void SetFocusMark(bool focused) { Focused = focused; }
 
 }  // namespace side_view_window

@@ -184,15 +184,29 @@ void DrawProfile(HDC dc, SideShapeKind kind, COLORREF colour) {
         if (s.Kind == kind) points[count++] = {s.From.X, s.From.Y};
     }
     if (count == 0) return;
-    // Two pixels wide as two one-pixel lines: a wide pen costs many times more under Wine.
-    UsePen(dc, colour, 1);
+    // Only the lines that meet the part being drawn: a GDI call for nothing costs as much.
+    const auto meets = [](POINT a, POINT b) {
+        RECT box = {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, (a.x > b.x ? a.x : b.x) + 1,
+                    (a.y > b.y ? a.y : b.y) + 1};
+        InflateRect(&box, Scaled(2) + 1, 1);
+        return MeetsPart(box);
+    };
     if (count == 1) {
+        if (!meets(points[0], points[0])) return;
+        UsePen(dc, colour, 1);
         Line(dc, points[0].x - Scaled(2), points[0].y, points[0].x + Scaled(2), points[0].y);
         return;
     }
-    Polyline(dc, points, count);
-    for (int i = 0; i < count; i++) points[i].x++;
-    Polyline(dc, points, count);
+    int first = 0, last = count - 2;  // the segments from points[first] to points[last + 1]
+    while (first <= last && !meets(points[first], points[first + 1])) first++;
+    while (last >= first && !meets(points[last], points[last + 1])) last--;
+    if (first > last) return;
+    // Two pixels wide as two one-pixel lines: a wide pen costs many times more under Wine.
+    UsePen(dc, colour, 1);
+    const int drawn = last - first + 2;
+    Polyline(dc, points + first, drawn);
+    for (int i = first; i < first + drawn; i++) points[i].x++;
+    Polyline(dc, points + first, drawn);
 }
 
 void DrawShape(HDC dc, const SideShape& s) {
@@ -239,7 +253,8 @@ void DrawShape(HDC dc, const SideShape& s) {
             Text(dc, text, box, TA_LEFT);
             break;
         case SHAPE_NO_WEATHER:
-            Text(dc, SidePane.NoWeatherText, box, TA_CENTER);
+            // Set when the pane was made, before its first layout.
+            Text(dc, SidePane.NoWeatherText != nullptr ? SidePane.NoWeatherText : "", box, TA_CENTER);
             break;
     }
 }

@@ -12,6 +12,17 @@ namespace {
 
 const char* const SIDE_VIEW_CLASS = "NimbrelSideView";
 
+// The focus mark comes or goes around the keyboard's layer.
+void FocusMarkChanged(HWND window, bool focused) {
+    SetFocusMark(focused);
+    SideRect key;
+    if (!SideViewKeyBox(&key)) return;
+    RECT box = AsRect(key);
+    WidenByReach(&box);
+    MarkStale(&box);
+    InvalidateRect(window, &box, FALSE);
+}
+
 void Destroyed() {
     ReleaseCanvas();
     ReleasePens();
@@ -54,7 +65,7 @@ LRESULT CALLBACK SideViewProc(HWND window, UINT message, WPARAM wparam, LPARAM l
             break;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            InvalidateRect(window, nullptr, FALSE);  // the focus mark
+            FocusMarkChanged(window, message == WM_SETFOCUS);
             return 0;
         case WM_DESTROY:
             Destroyed();
@@ -75,13 +86,33 @@ void PlacePane(WindowHandle pane, int32_t x, int32_t y, int32_t width, int32_t h
     SetWindowPos(AsWindow(pane), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A hidden pane is not painted: shown again, it is painted whole.
 void ShowPane(WindowHandle pane, bool shown) {
     HWND window = AsWindow(pane);
     if ((IsWindowVisible(window) != FALSE) == shown) return;
+    if (shown) MarkStale(nullptr);
     ShowWindow(window, shown ? SW_SHOWNA : SW_HIDE);
 }
 
-void InvalidatePane(WindowHandle pane) { InvalidateRect(AsWindow(pane), nullptr, FALSE); }
+void InvalidatePane(WindowHandle pane) {
+    MarkStale(nullptr);
+    if (IsWindowVisible(AsWindow(pane))) InvalidateRect(AsWindow(pane), nullptr, FALSE);
+}
+
+// What a rebuild moved, widened by what a drawing reaches outside the shapes' boxes: a
+// refresh's change is painted at once.
+void RedrawPane(WindowHandle pane, const SideViewParts& parts) {
+    HWND window = AsWindow(pane);
+    RECT widened[SIDE_VIEW_MOST_PARTS];
+    const int count = parts.Count < SIDE_VIEW_MOST_PARTS ? parts.Count : SIDE_VIEW_MOST_PARTS;
+    for (int i = 0; i < count; i++) {
+        widened[i] = AsRect(parts.Parts[i]);
+        WidenByReach(&widened[i]);
+        MarkStale(&widened[i]);
+    }
+    if (!IsWindowVisible(window) || PaintNow(window)) return;
+    for (int i = 0; i < count; i++) InvalidateRect(window, &widened[i], FALSE);
+}
 
 void DestroyPane(WindowHandle pane) { DestroyWindow(AsWindow(pane)); }
 
@@ -89,12 +120,14 @@ void DestroyPane(WindowHandle pane) { DestroyWindow(AsWindow(pane)); }
 
 bool RegisterSideView() {
     WNDCLASSA paneClass = {};
-    paneClass.style = CS_DBLCLKS;
+    // A DC of its own: painting at once after a refresh takes the pane's DC back rather than
+    // one from the shared cache.
+    paneClass.style = CS_DBLCLKS | CS_OWNDC;
     paneClass.lpfnWndProc = SideViewProc;
     paneClass.hInstance = ProgramInstance;
     paneClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     paneClass.lpszClassName = SIDE_VIEW_CLASS;
     if (RegisterClassA(&paneClass) == 0) return false;
-    SidePane.Calls = {CreatePane, PlacePane, ShowPane, InvalidatePane, DestroyPane};
+    SidePane.Calls = {CreatePane, PlacePane, ShowPane, InvalidatePane, DestroyPane, RedrawPane};
     return true;
 }
