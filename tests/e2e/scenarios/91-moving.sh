@@ -55,6 +55,11 @@ moving_figures() {
   local label=$1 pane=${2:-shown}
   [ "$pane" = hidden ] && label+=", pane hidden"
   start_standin "moving-$1-$pane" --tick-ms 0
+  # Each pass from the same settings: a run that stopped while the pane was hidden must not
+  # leave the next "shown" pass hidden.
+  local a
+  a=$(appdata)
+  [ -n "$a" ] && rm -f "$a/Nimbrel/Nimbrel.ini"
   start_program
   drive wait-title "$t_aircraft" 30 + wait-rows Temperature 2 10 >/dev/null
   [ "$pane" = hidden ] && drive command 40120 >/dev/null
