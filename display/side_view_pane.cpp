@@ -26,17 +26,55 @@ constexpr int32_t VK_DOWN_KEY = 0x28;
 
 const WeatherBlock NO_WEATHER_BLOCK{};
 
+// The layout before a rebuild, to find what the rebuild moved: scratch, kept out of the stack.
+SideViewLayout Previous;
+
 void Invalidate() {
     if (SidePane.Window != 0 && SidePane.Calls.Invalidate != nullptr)
         SidePane.Calls.Invalidate(SidePane.Window);
 }
 
+// The layout's figures and the shapes it holds, not the unused rest of the array.
+void CopyLayout(const SideViewLayout& from, SideViewLayout* to) {
+    const int32_t count = from.Count < SIDE_VIEW_CAPACITY ? from.Count : SIDE_VIEW_CAPACITY;
+    to->Count = count;
+    std::memcpy(to->Shapes, from.Shapes, static_cast<size_t>(count) * sizeof from.Shapes[0]);
+    to->GroundFeet = from.GroundFeet;
+    to->TopFeet = from.TopFeet;
+    to->Plot = from.Plot;
+    to->TemperatureMinC = from.TemperatureMinC;
+    to->TemperatureMaxC = from.TemperatureMaxC;
+    to->TextHeight = from.TextHeight;
+    to->FeatherPixels = from.FeatherPixels;
+}
+
+// After a rebuild the window paints anew where the shapes moved, nothing when none did; all
+// of it for another size, for another no-weather text, or when it cannot paint a part.
+void RedrawRebuilt(bool all) {
+    if (all || SidePane.Calls.Redraw == nullptr) {
+        Invalidate();
+        return;
+    }
+    SideViewParts parts;
+    if (SidePane.Window != 0 && SideViewChangedParts(Previous, SidePane.Layout, SidePane.Size, &parts) &&
+        parts.Count > 0)
+        SidePane.Calls.Redraw(SidePane.Window, parts);
+}
+
 bool StandsForRow(const SideShape& shape) { return IsListKind(shape.List) && shape.Row >= 0; }
 
-// The keyboard stands on the shape at index (-1: none); what it stands for is kept so that
-// a rebuild finds the same layer again wherever its shape moved.
+// The mouse is over the layer of list's row (LIST_NONE: over none).
+void SetHovered(ListKind list, int32_t row) {
+    SidePane.Hovering = IsListKind(list) && row >= 0;
+    SidePane.HoveredList = SidePane.Hovering ? list : ListKind{};
+    SidePane.HoveredRow = SidePane.Hovering ? row : 0;
+}
+
+// The keyboard stands on the shape at index (-1: on none); what it stands for is kept so
+// that a rebuild finds the same layer again wherever its shape moved.
 void SetKeyShape(int32_t index) {
-    SidePane.KeyShape = index;
+    SidePane.KeyOn = index >= 0;
+    SidePane.KeyShape = index >= 0 ? index : 0;
     if (index < 0) return;
     const SideShape& shape = SidePane.Layout.Shapes[index];
     SidePane.KeyList = shape.List;
@@ -62,17 +100,22 @@ bool LayoutHasRow(ListKind list, int32_t row) {
     return false;
 }
 
-void BuildLayout() {
+// all: the whole pane is painted anew, not only what moved.
+void BuildLayout(bool all) {
+    CopyLayout(SidePane.Layout, &Previous);
     BuildSideView(SidePane.PictureBlock, SidePane.Size, &SidePane.Layout);
+    all = all || !SidePane.Built;
     SidePane.Built = true;
     SidePane.Builds++;
-    if (SidePane.KeyShape >= 0) SidePane.KeyShape = FindKeyShape();
-    // A hovered row the new picture no longer draws has no cells to tell of.
-    if (IsListKind(SidePane.HoveredList) && !LayoutHasRow(SidePane.HoveredList, SidePane.HoveredRow)) {
-        SidePane.HoveredList = LIST_NONE;
-        SidePane.HoveredRow = -1;
+    if (SidePane.KeyOn) {
+        const int32_t key = FindKeyShape();
+        SidePane.KeyOn = key >= 0;
+        SidePane.KeyShape = key >= 0 ? key : 0;
     }
-    Invalidate();
+    // A hovered row the new picture no longer draws has no cells to tell of.
+    if (SidePane.Hovering && !LayoutHasRow(SidePane.HoveredList, SidePane.HoveredRow))
+        SetHovered(LIST_NONE, -1);
+    RedrawRebuilt(all);
 }
 
 // The text that stands in the pane when the lists show no weather.
@@ -85,7 +128,7 @@ const char* NoWeatherTextOfLists() {
 // The next (or previous) shape that stands for a row, from the keyboard's layer; -1 when none.
 int32_t StepKeyShape(bool forward) {
     const int32_t count = SidePane.Layout.Count;
-    int32_t index = SidePane.KeyShape;
+    int32_t index = SidePane.KeyOn ? SidePane.KeyShape : -1;
     for (int32_t step = 0; step < count; step++) {
         if (index < 0)
             index = forward ? 0 : count - 1;
@@ -119,13 +162,13 @@ bool SelectSideViewLayer(ListKind list, int32_t row) {
 void SideViewPaneCreated(WindowHandle mainWindow) {
     char value[8] = {};
     LoadSettingsValue(SIDE_VIEW_SETTINGS_KEY, value, sizeof value);
-    SidePane.Shown = std::strcmp(value, "0") != 0;
+    SidePane.Hidden = std::strcmp(value, "0") == 0;
     SidePane.NoWeatherText = NoWeatherTextOfLists();
-    PlatformCheckMenuItem(mainWindow, IDM_SIDE_VIEW, SidePane.Shown);
+    PlatformCheckMenuItem(mainWindow, IDM_SIDE_VIEW, !SidePane.Hidden);
     if (SidePane.Calls.Create != nullptr) SidePane.Window = SidePane.Calls.Create(mainWindow);
 }
 
-bool SideViewPaneVisible() { return SidePane.Window != 0 && SidePane.Shown; }
+bool SideViewPaneVisible() { return SidePane.Window != 0 && !SidePane.Hidden; }
 
 int32_t SideViewPaneWidth(int32_t clientWidth, int32_t dpi) {
     if (!SideViewPaneVisible() || clientWidth <= 0) return 0;
@@ -145,11 +188,10 @@ void PlaceSideViewPane(int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
 }
 
 void ToggleSideViewPane(WindowHandle mainWindow) {
-    SidePane.Shown = !SidePane.Shown;
-    SaveSettingsValue(SIDE_VIEW_SETTINGS_KEY, SidePane.Shown ? "1" : "0");
-    PlatformCheckMenuItem(mainWindow, IDM_SIDE_VIEW, SidePane.Shown);
-    SidePane.HoveredList = LIST_NONE;
-    SidePane.HoveredRow = -1;
+    SidePane.Hidden = !SidePane.Hidden;
+    SaveSettingsValue(SIDE_VIEW_SETTINGS_KEY, SidePane.Hidden ? "0" : "1");
+    PlatformCheckMenuItem(mainWindow, IDM_SIDE_VIEW, !SidePane.Hidden);
+    SetHovered(LIST_NONE, -1);
 }
 
 void SideViewPaneRefreshed() {
@@ -168,9 +210,10 @@ void SideViewPaneRefreshed() {
             return;
         }
     }
+    const bool otherText = text != SidePane.NoWeatherText;
     SidePane.PictureBlock = block;
     SidePane.NoWeatherText = text;
-    BuildLayout();
+    BuildLayout(otherText);
 }
 
 void SideViewPaneClosing() {
@@ -184,30 +227,28 @@ void SideViewPaneResized(int32_t width, int32_t height, int32_t dpi) {
         size.Dpi == SidePane.Size.Dpi)
         return;
     SidePane.Size = size;
-    BuildLayout();
+    BuildLayout(true);
 }
 
 bool SideViewPaneHover(int32_t x, int32_t y) {
     ListKind list = LIST_NONE;
     int32_t row = -1;
-    SideViewHitTest(SidePane.Layout, x, y, &list, &row);
-    if (list == SidePane.HoveredList && row == SidePane.HoveredRow) return false;
-    SidePane.HoveredList = list;
-    SidePane.HoveredRow = row;
+    const bool hovering = SideViewHitTest(SidePane.Layout, x, y, &list, &row);
+    if (hovering == SidePane.Hovering &&
+        (!hovering || (list == SidePane.HoveredList && row == SidePane.HoveredRow)))
+        return false;
+    SetHovered(list, row);
     return true;
 }
 
-void SideViewPaneMouseLeft() {
-    SidePane.HoveredList = LIST_NONE;
-    SidePane.HoveredRow = -1;
-}
+void SideViewPaneMouseLeft() { SetHovered(LIST_NONE, -1); }
 
 bool SideViewTipText(char* out, size_t outSize) {
     if (outSize == 0) return false;
     out[0] = 0;
     const ListKind list = SidePane.HoveredList;
     const int32_t row = SidePane.HoveredRow;
-    if (!IsListKind(list) || row < 0) return false;
+    if (!SidePane.Hovering || !IsListKind(list) || row < 0) return false;
     const ListColumns& columns = LIST_COLUMNS[list];
     size_t used = 0;
     char cell[CELL_TEXT_SIZE];
@@ -242,7 +283,7 @@ bool SideViewKeyLayer(ListKind* list, int32_t* row) {
     const int32_t key = SidePane.KeyShape;
     *list = LIST_NONE;
     *row = -1;
-    if (key < 0 || key >= SidePane.Layout.Count) return false;
+    if (!SidePane.KeyOn || key < 0 || key >= SidePane.Layout.Count) return false;
     *list = SidePane.Layout.Shapes[key].List;
     *row = SidePane.Layout.Shapes[key].Row;
     return true;
@@ -250,7 +291,8 @@ bool SideViewKeyLayer(ListKind* list, int32_t* row) {
 
 bool SideViewPaneKey(int32_t virtualKey, bool shift) {
     const int32_t key = SidePane.KeyShape;
-    const SideShape* shape = key >= 0 && key < SidePane.Layout.Count ? &SidePane.Layout.Shapes[key] : nullptr;
+    const SideShape* shape =
+        SidePane.KeyOn && key >= 0 && key < SidePane.Layout.Count ? &SidePane.Layout.Shapes[key] : nullptr;
     switch (virtualKey) {
         case VK_TAB_KEY:
             EnterList(shift ? LIST_CLOUD : LIST_PRESSURE);
@@ -270,7 +312,7 @@ bool SideViewPaneKey(int32_t virtualKey, bool shift) {
 
 bool SideViewKeyBox(SideRect* box) {
     const int32_t key = SidePane.KeyShape;
-    if (key < 0 || key >= SidePane.Layout.Count) return false;
+    if (!SidePane.KeyOn || key < 0 || key >= SidePane.Layout.Count) return false;
     *box = SidePane.Layout.Shapes[key].Box;
     return true;
 }
@@ -279,7 +321,7 @@ bool SideViewPaneTakesTab(ListKind from, bool backwards) {
     if (!SideViewPaneVisible()) return false;
     if (from != (backwards ? LIST_PRESSURE : LIST_CLOUD)) return false;
     PlatformSetFocus(SidePane.Window);
-    if (SidePane.KeyShape < 0) {
+    if (!SidePane.KeyOn) {
         SetKeyShape(StepKeyShape(true));
         Invalidate();
     }

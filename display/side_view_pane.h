@@ -1,7 +1,8 @@
 // The side view pane beside the lists: whether it is shown, where it lies, the layout it
-// paints (rebuilt only when the picture, its size or its DPI changed), the layer under the
-// mouse and its tooltip, and what a click and the keys do with a layer (a double-click and
-// Enter edit it through the main window, as the lists' Enter does).
+// paints (rebuilt only when the picture, its size or its DPI changed, and painted anew only
+// where the rebuild moved shapes), the layer under the mouse and its tooltip, and what a
+// click and the keys do with a layer (a double-click and Enter edit it through the main
+// window, as the lists' Enter does).
 // The painter and the pane's window are the window layer's; it installs the few calls this
 // unit makes of them. Without them (the tests of the lists alone) there is no pane and the
 // window is laid out as without it.
@@ -32,31 +33,39 @@ struct SideViewWindowCalls {
     void (*Show)(WindowHandle pane, bool shown);
     void (*Invalidate)(WindowHandle pane);  // paint anew, from the layout
     void (*Destroy)(WindowHandle pane);
+    // Paint anew only these parts of the pane, where a rebuild moved shapes; without it the
+    // whole pane is painted anew.
+    void (*Redraw)(WindowHandle pane, const SideViewParts& parts) = nullptr;
 };
 
 // `SidePane = SideViewPaneState{}` is the state at start; the calls survive a reset only
-// when installed again.
+// when installed again. Every member starts as zero, so that the program's copy lies in
+// zeroed memory rather than in the file: "none" is a flag beside a value, not -1.
 struct SideViewPaneState {
     SideViewWindowCalls Calls = {};
     WindowHandle Window = 0;
-    bool Shown = true;  // the View menu's item
+    bool Hidden = false;  // the View menu's item unchecked
     // What the layout was built from: the block (a block of time stamp 0 while the window
-    // shows no weather), the text that then stands in the pane, and the pane's size.
+    // shows no weather), the text that then stands in the pane (null until the pane is
+    // made), and the pane's size.
     bool Built = false;
     WeatherBlock PictureBlock{};
-    const char* NoWeatherText = "";
+    const char* NoWeatherText = nullptr;
     SideViewPane Size = {0, 0, 0};
     int32_t Builds = 0;  // layouts built: a refresh that changed nothing builds none
-    // The layer under the mouse, and the one the keyboard stands on (an index into the
-    // layout's shapes, -1 for none). A rebuild moves the shapes: the keyboard's layer is
-    // found again by its list, row and kind, kept in KeyList, KeyRow and KeyKind.
-    ListKind HoveredList = LIST_NONE;
-    int32_t HoveredRow = -1;
-    int32_t KeyShape = -1;
-    ListKind KeyList = LIST_NONE;
-    int32_t KeyRow = -1;
-    SideShapeKind KeyKind = SHAPE_SCALE_TICK;
-    SideCaptionItem KeyCaption = CAPTION_NONE;
+    // The layer under the mouse (HoveredList and HoveredRow while Hovering), and the one the
+    // keyboard stands on (KeyShape, an index into the layout's shapes, while KeyOn). A
+    // rebuild moves the shapes: the keyboard's layer is found again by its list, row, kind
+    // and caption figure, kept in KeyList, KeyRow, KeyKind and KeyCaption.
+    bool Hovering = false;
+    ListKind HoveredList{};
+    int32_t HoveredRow = 0;
+    bool KeyOn = false;
+    int32_t KeyShape = 0;
+    ListKind KeyList{};
+    int32_t KeyRow = 0;
+    SideShapeKind KeyKind{};
+    SideCaptionItem KeyCaption{};
     SideViewLayout Layout{};  // about 19 KB: kept here, never on a window procedure's stack
 };
 extern SideViewPaneState SidePane;

@@ -38,6 +38,10 @@ uint32_t PlatformTickCount();
 // Milliseconds since some start that never go back and never wrap, whatever the user does to
 // the computer's clock; only differences are meaningful. Called from the window's thread.
 int64_t PlatformMonotonicMs();
+// The calling thread's CPU time, kernel and user, in microseconds since it began; only
+// differences are meaningful, and the system may count in coarse ticks. For the figures the
+// program writes when asked.
+uint64_t PlatformThreadCpuMicroseconds();
 uint32_t PlatformProcessId();
 // The first top-level window of the class, or 0.
 WindowHandle PlatformFindTopLevelWindow(const char* className);

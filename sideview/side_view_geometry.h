@@ -7,8 +7,8 @@
 //
 // Pure geometry: the block, the pane's size and its DPI go in, a fixed array of shapes comes
 // out, each with its pixel rectangle, the list and row it stands for, and the values a
-// painter needs to draw it. No window system and no heap; the painter (and the texts a
-// hovered shape shows, which come from the row's cells) lives in the shell.
+// painter needs to draw it. No window system and no heap; the painter lives in the window
+// layer, and the texts a hovered shape shows (the row's cells) in the shell.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ enum SideShapeKind : uint8_t {
     SHAPE_PRECIPITATION,      // streaks from a cloud's base (From) down to where they end (To)
     SHAPE_ICING_MARK,         // a cloud's icing, Level 1 to 4
     SHAPE_TURBULENCE_MARK,    // a cloud's turbulence, Level 1 to 4
-    SHAPE_FREEZING_LEVEL,     // a line where the day temperature crosses 0 C
+    SHAPE_FREEZING_LEVEL,     // a line where the day temperature crosses 0 C, labelled above Box
     SHAPE_TEMPERATURE_POINT,  // one point of the day temperature polyline
     SHAPE_DEW_POINT_POINT,    // one point of the dew point polyline
     SHAPE_WIND_BARB,          // foot at From (the layer's top), shaft to To, the gust's figure in GustBox
@@ -76,16 +76,18 @@ struct SideShape {
     int32_t Row;              // -1 with LIST_NONE
     SideRect Box;             // what the shape covers, and what a hover or click finds; of a
                               // barb the pointer finds only its shaft's part and its GustBox
-    SidePoint From;           // a line's first end; a barb's foot; else the centre of Box
+    SidePoint From;           // a line's first end; a barb's foot; a profile's point; else the centre of Box
     SidePoint To;             // a line's other end; a barb shaft's tip; else From
-    int32_t AltitudeFeet;     // a band's base; the altitude of anything else
-    int32_t TopFeet;          // a band's top; AltitudeFeet for anything else
+    int32_t AltitudeFeet;     // a band's base, the streaks' lower end, a mark's cloud's base;
+                              // the altitude of anything else
+    int32_t TopFeet;          // a band's top, the streaks' cloud's base, a mark's cloud's top;
+                              // AltitudeFeet for anything else
     // What the shape shows; fields a kind does not use are 0.
     uint8_t CoverEighths;  // cloud band, 0 to 8
     uint8_t CloudType;     // cloud band, as stored
     uint8_t TopShape;      // cloud band, as stored
     uint8_t PrecipType;    // cloud band and precipitation, as stored
-    uint8_t Level;         // icing or turbulence 0 to 4, precipitation rate 0 to 5
+    uint8_t Level;         // icing or turbulence 0 to 4; a cloud's or its streaks' rate 0 to 5
     uint8_t HazeDensity;   // haze band: 0 clear to 255 opaque, thicker for a shorter range
     uint8_t Pennants;      // wind barb: 50 kn each
     uint8_t FullFeathers;  // wind barb: 10 kn each
@@ -170,3 +172,23 @@ bool SideViewHitTest(const SideViewLayout& layout, int32_t x, int32_t y, ListKin
 // True when the two blocks give the same picture in any pane, so a refresh that changed
 // nothing drawn (or only the bytes the view does not read) can skip the layout and paint.
 bool SideViewSamePicture(const WeatherBlock& a, const WeatherBlock& b);
+
+// Where the pictures of two layouts of one pane differ, so that a refresh redraws only what
+// it moved: a few rectangles, each to be drawn anew whole. Two boxes are joined into one
+// where that adds little; more than SIDE_VIEW_MOST_PARTS are joined where it adds least.
+constexpr int32_t SIDE_VIEW_MOST_PARTS = 8;
+struct SideViewParts {
+    int32_t Count;
+    SideRect Parts[SIDE_VIEW_MOST_PARTS];
+};
+// Adds box (nothing for an empty one) to parts, joining it with a part it overlaps where the
+// joined rectangle is hardly larger than the two.
+void SideViewAddPart(SideViewParts* parts, const SideRect& box);
+// The parts of the pane where before and after draw differently: the boxes of the shapes one
+// layout has and the other has not or has with other values; for a changed temperature or
+// dew point also the lines to its neighbours of its kind, for a freezing level also the
+// room of a label of the text height above its box. The whole pane when the plot or the
+// text height differ. False, and no parts, when every shape is the same. A painter widens
+// each part by what it draws outside a box.
+bool SideViewChangedParts(const SideViewLayout& before, const SideViewLayout& after, const SideViewPane& pane,
+                          SideViewParts* parts);

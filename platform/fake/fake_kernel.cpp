@@ -199,6 +199,8 @@ uint32_t PlatformTickCount() { return FakeKernel.NowMs; }
 
 int64_t PlatformMonotonicMs() { return FakeKernel.MonotonicMs; }
 
+uint64_t PlatformThreadCpuMicroseconds() { return FakeKernel.ThreadCpuUs; }
+
 uint32_t PlatformProcessId() { return FakeKernel.ProcessId; }
 
 WindowHandle PlatformFindTopLevelWindow(const char* className) {

@@ -49,8 +49,9 @@ struct FakeModule {
 
 struct FakeKernelState {
     uint32_t ProcessId = 0x1A2B;
-    uint32_t NowMs = 0;       // PlatformTickCount; advanced by sleeps and by slow sends
-    int64_t MonotonicMs = 0;  // PlatformMonotonicMs; advanced by the tests alone
+    uint32_t NowMs = 0;        // PlatformTickCount; advanced by sleeps and by slow sends
+    int64_t MonotonicMs = 0;   // PlatformMonotonicMs; advanced by the tests alone
+    uint64_t ThreadCpuUs = 0;  // PlatformThreadCpuMicroseconds; advanced by the tests alone
     std::vector<FakeTopLevelWindow> Windows;
     std::vector<FakeModule> Modules;
     std::vector<FakeSection> Sections;      // handle = index + 1

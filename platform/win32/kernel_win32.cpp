@@ -75,6 +75,14 @@ int64_t PlatformMonotonicMs() {
     return (MonotonicClock.Wraps << 32) + tick;
 }
 
+uint64_t PlatformThreadCpuMicroseconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const uint64_t k = (uint64_t{kernel.dwHighDateTime} << 32) | kernel.dwLowDateTime;
+    const uint64_t u = (uint64_t{user.dwHighDateTime} << 32) | user.dwLowDateTime;
+    return (k + u) / 10;  // counted in 100 ns
+}
+
 uint32_t PlatformProcessId() { return GetCurrentProcessId(); }
 
 WindowHandle PlatformFindTopLevelWindow(const char* className) {

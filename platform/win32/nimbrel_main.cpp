@@ -16,6 +16,7 @@
 #include "link/request_batch.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/kernel.h"
 #include "platform/ui.h"
 #include "platform/win32/screen_win32.h"
 #include "platform/win32/side_view_win32.h"
@@ -32,14 +33,6 @@ namespace {
 // and the time it held the window), for the figures of following.
 const char* const FOLLOW_TIMES_VARIABLE = "NIMBREL_FOLLOW_TIMES";
 
-uint64_t ThreadCpuTime() {
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-    const uint64_t k = (uint64_t{kernel.dwHighDateTime} << 32) | kernel.dwLowDateTime;
-    const uint64_t u = (uint64_t{user.dwHighDateTime} << 32) | user.dwLowDateTime;
-    return k + u;
-}
-
 // Runs work; with the variable set, appends "LABEL cpu_us=N wall_us=N" to its file
 // (LABEL "stations=N steps=M" for a tick that wrote N stations and M of easing's steps; ticks
 // that wrote none are left out).
@@ -52,11 +45,11 @@ void TimeFollowWork(void (*work)(), bool isTick) {
     }
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
-    const uint64_t cpuBefore = ThreadCpuTime();
+    const uint64_t cpuBefore = PlatformThreadCpuMicroseconds();
     QueryPerformanceCounter(&start);
     work();
     QueryPerformanceCounter(&end);
-    const uint64_t cpu = ThreadCpuTime() - cpuBefore;
+    const uint64_t cpu = PlatformThreadCpuMicroseconds() - cpuBefore;
     if (isTick && Follow.LastTickStations == 0 && Follow.LastTickSteps == 0) return;
     FILE* file = std::fopen(path, "a");
     if (file == nullptr) return;
@@ -67,7 +60,7 @@ void TimeFollowWork(void (*work)(), bool isTick) {
     else
         std::snprintf(label, sizeof label, "answer");
     std::fprintf(
-        file, "%s cpu_us=%llu wall_us=%llu\n", label, static_cast<unsigned long long>(cpu / 10),
+        file, "%s cpu_us=%llu wall_us=%llu\n", label, static_cast<unsigned long long>(cpu),
         static_cast<unsigned long long>((end.QuadPart - start.QuadPart) * 1000000 / frequency.QuadPart));
     std::fclose(file);
 }

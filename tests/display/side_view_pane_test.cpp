@@ -5,6 +5,9 @@
 #include "display/side_view_pane.h"
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "display/placement_store.h"
 #include "display/row_format.h"
@@ -170,6 +173,14 @@ TEST_F(SideViewPaneTest, TheDefaultWindowIsWiderByThePane) {
     EXPECT_EQ(Fake.Moves[0].Height, MAIN_WINDOW_HEIGHT * 3 / 2);
 }
 
+// The state at start is all zero bytes, so the program's copy (some 20 KB) takes no room in
+// the file: a member starting at -1 or true would put all of it there.
+TEST(SideViewPaneState, StartsAsZeroBytes) {
+    static const SideViewPaneState fresh{};
+    static const unsigned char zero[sizeof fresh] = {};
+    EXPECT_EQ(std::memcmp(&fresh, zero, sizeof fresh), 0);
+}
+
 TEST_F(SideViewPaneTest, ALayoutIsBuiltOnlyWhenThePictureOrThePaneChanged) {
     Open();
     const int32_t atStart = SidePane.Builds;
@@ -221,6 +232,63 @@ TEST_F(SideViewPaneTest, ALayoutIsBuiltOnlyWhenThePictureOrThePaneChanged) {
     EXPECT_TRUE(Refresh.ListsShowNotConnected);
     const std::string text = SidePane.NoWeatherText;
     EXPECT_TRUE(text == MODE_TEXTS[MODE_NOT_CONNECTED] || text == NOT_ANSWERING_TEXT) << text;
+}
+
+// With a window that paints parts, a rebuild asks it to paint anew only where shapes moved.
+std::vector<SideViewParts> Redrawn;
+void RedrawPane(WindowHandle, const SideViewParts& parts) { Redrawn.push_back(parts); }
+
+TEST_F(SideViewPaneTest, ARebuildPaintsAnewOnlyWhereShapesMoved) {
+    SidePane.Calls.Redraw = RedrawPane;
+    Open();
+    ConnectWithWeather(7);
+    Redrawn.clear();
+    const int invalidated = Pane.Invalidations;
+    const auto cloud = [] {
+        for (int32_t i = 0; i < SidePane.Layout.Count; i++)
+            if (SidePane.Layout.Shapes[i].Kind == SHAPE_CLOUD_BAND) return SidePane.Layout.Shapes[i].Box;
+        return SideRect{};
+    };
+    const SideRect before = cloud();
+    AircraftBlock()[OFS_CLOUDS + 6] = 8;  // the cloud's cover
+    SetStamp(8);
+    RefreshWeather();
+    ASSERT_EQ(Redrawn.size(), 1u);
+    EXPECT_EQ(Pane.Invalidations, invalidated);
+    const SideViewParts parts = Redrawn[0];
+    const SideRect after = cloud();
+    int64_t area = 0;
+    for (int32_t i = 0; i < parts.Count; i++)
+        area += static_cast<int64_t>(parts.Parts[i].Right - parts.Parts[i].Left) *
+                (parts.Parts[i].Bottom - parts.Parts[i].Top);
+    for (const SideRect& box : {before, after}) {
+        bool covered = false;
+        for (int32_t i = 0; i < parts.Count; i++) {
+            const SideRect& part = parts.Parts[i];
+            covered = covered || (part.Left <= box.Left && part.Top <= box.Top && part.Right >= box.Right &&
+                                  part.Bottom >= box.Bottom);
+        }
+        EXPECT_TRUE(covered);
+    }
+    EXPECT_LT(area, static_cast<int64_t>(SidePane.Size.Width) * SidePane.Size.Height / 2)
+        << "not the whole pane";
+
+    // The same picture paints nothing; no weather, all of the pane.
+    SetStamp(9);
+    RefreshWeather();
+    EXPECT_EQ(Redrawn.size(), 1u);
+    SetStamp(0);
+    RefreshWeather();
+    ASSERT_EQ(Redrawn.size(), 2u);
+    ASSERT_EQ(Redrawn[1].Count, 1);
+    EXPECT_EQ(Redrawn[1].Parts[0], (SideRect{0, 0, SidePane.Size.Width, SidePane.Size.Height}));
+
+    // Not connected: the same shape with another text, painted anew.
+    StopSimulator();
+    SupervisionTick(TIMER_AUTOREFRESH);
+    RefreshWeather();
+    EXPECT_STRNE(SidePane.NoWeatherText, MODE_TEXTS[MODE_NO_WEATHER]);
+    EXPECT_EQ(Pane.Invalidations, invalidated + 1);
 }
 
 TEST_F(SideViewPaneTest, HoveringALayerGivesItsRowsTextsAndAClickSelectsTheRowInItsList) {
@@ -374,7 +442,7 @@ TEST_F(SideViewPaneTest, TabReachesThePaneAfterTheLastListAndItsKeysStepSelectAn
     ConnectWithWeather(7);
     MainWindowListKey(List(LIST_CLOUD), VK_TAB_KEY);
     EXPECT_EQ(Fake.Focus, PANE);
-    ASSERT_GE(SidePane.KeyShape, 0);
+    ASSERT_TRUE(SidePane.KeyOn);
     EXPECT_EQ(SidePane.Layout.Shapes[SidePane.KeyShape].List, LIST_VISIBILITY)
         << "the first layer in the picture";
     SideRect box;

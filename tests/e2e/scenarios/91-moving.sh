@@ -5,8 +5,12 @@
 # NIMBREL_EXE_BEFORE naming another nimbrel.exe (an earlier build), the figures are taken
 # for both programs one after the other in the same run, labelled "before" and "after";
 # NIMBREL_FIGURE_ROUNDS (default 1) repeats that in turns, and the medians are printed too,
-# since other work on the machine makes single windows noisy.
+# since other work on the machine makes single windows noisy. NIMBREL_FIGURE_PANES (default
+# "shown") names the side view's states each program is measured in: "shown hidden" adds a
+# pass with the pane hidden through View > Side View, shown again before the program closes
+# (the choice is kept in the settings), the figure a shown pane's refreshes are held to.
 #   NIMBREL_EXE_BEFORE=/path/to/old/nimbrel.exe NIMBREL_FIGURE_ROUNDS=3 tests/e2e/scenarios.sh moving
+#   NIMBREL_FIGURE_PANES="shown hidden" scripts/test moving
 
 # x_server_us: CPU time of the X server the session started, or nothing when unknown.
 x_server_us() {
@@ -45,20 +49,30 @@ measure_moving() {
     printf "CPU per refresh, %s: %.2f ms (%.1f ms over %d refreshes); %s", l, us / n / 1000, us / 1000, n, x }')"
 }
 
-# moving_figures LABEL: starts the program that $exe names and measures it.
+# moving_figures LABEL PANE: starts the program that $exe names and measures it with the side
+# view PANE (shown, or hidden by the View menu's item; a build without the pane ignores it).
 moving_figures() {
-  start_standin "moving-$1" --tick-ms 0
+  local label=$1 pane=${2:-shown}
+  [ "$pane" = hidden ] && label+=", pane hidden"
+  start_standin "moving-$1-$pane" --tick-ms 0
+  # Each pass from the same settings: a run that stopped while the pane was hidden must not
+  # leave the next "shown" pass hidden.
+  local a
+  a=$(appdata)
+  [ -n "$a" ] && rm -f "$a/Nimbrel/Nimbrel.ini"
   start_program
   drive wait-title "$t_aircraft" 30 + wait-rows Temperature 2 10 >/dev/null
+  [ "$pane" = hidden ] && drive command 40120 >/dev/null
   drive sleep 2000 >/dev/null
-  measure_moving "$1, unchanged stamp (target at most 0.12 ms)" 15
+  measure_moving "$label, unchanged stamp (target at most 0.12 ms)" 15
   drive control 20 63 >/dev/null
   drive sleep 1000 >/dev/null
-  measure_moving "$1, one layer of every list changing each second (target at most 1.5 ms)" 25
+  measure_moving "$label, one layer of every list changing each second (target at most 1.5 ms)" 25
   drive control 20 4 >/dev/null
   drive sleep 1000 >/dev/null
-  measure_moving "$1, the Temperature list changing each second (target at most 0.5 ms)" 25
+  measure_moving "$label, the Temperature list changing each second (target at most 0.5 ms)" 25
   drive control 20 0 >/dev/null
+  [ "$pane" = hidden ] && drive command 40120 + sleep 300 >/dev/null
   stop_program close
   stop_standin
 }
@@ -90,17 +104,19 @@ scenario_moving() {
   stop_standin
 
   # The figures, for the program of an earlier build first when one is named.
-  local round rounds=${NIMBREL_FIGURE_ROUNDS:-1} after=$exe label before=
+  local round pane rounds=${NIMBREL_FIGURE_ROUNDS:-1} after=$exe label before=
   [ -n "${NIMBREL_EXE_BEFORE:-}" ] && [ -f "$NIMBREL_EXE_BEFORE" ] && before=$NIMBREL_EXE_BEFORE
   [ -n "$before" ] && figure "before: $before"
   figure "${before:+after: }$after"
   for round in $(seq 1 "$rounds"); do
-    if [ -n "$before" ]; then
-      exe=$before
-      moving_figures before
-    fi
-    exe=$after
-    if [ -n "$before" ]; then moving_figures after; else moving_figures "this build"; fi
+    for pane in ${NIMBREL_FIGURE_PANES:-shown}; do
+      if [ -n "$before" ]; then
+        exe=$before
+        moving_figures before "$pane"
+      fi
+      exe=$after
+      if [ -n "$before" ]; then moving_figures after "$pane"; else moving_figures "this build" "$pane"; fi
+    done
   done
   if [ "$rounds" -gt 1 ]; then
     printf '%s\n' "${!moving_program[@]}" | sort >"$work/moving-labels"

@@ -288,6 +288,12 @@ side_view_pass() {
   every=$(tr -d '\r' <"$dir/paint-$dpi.txt" 2>/dev/null | grep '^drawing shapes 64 ' | tail -n 1)
   [ -n "$every" ] && figure "$dpi DPI: side view, one drawing of the block with every kind of layer: ${every#drawing }"
   check "$dpi DPI: the program timed a drawing of the picture" test -n "$line"
+  # A paint of the parts a change moved leaves the bitmap as a whole drawing would.
+  local parts differ
+  parts=$(tr -d '\r' <"$dir/paint-$dpi.txt" 2>/dev/null | grep -c '^parts check ')
+  differ=$(tr -d '\r' <"$dir/paint-$dpi.txt" 2>/dev/null | grep '^parts check ' | grep -vc ' differ 0 ')
+  check "$dpi DPI: each of the $parts paints of parts equals the whole picture drawn anew ($differ differ)" \
+    test "$parts" -gt 0 -a "$differ" -eq 0
   figure "$dpi DPI: side view, one drawing of the full picture: $(sed 's/^drawing //' <<<"$line") (per drawing into the bitmap, of 300); paints: $(tr -d '\r' <"$dir/paint-$dpi.txt" 2>/dev/null | grep -c '^paint ')"
   check "$dpi DPI: the choice is kept in the settings" grep -q '^SideView=1' "$(settings_file)"
   stop_standin
