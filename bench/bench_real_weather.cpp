@@ -235,7 +235,6 @@ void BM_RealWeatherFollowCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_RealWeatherFollowCycle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-
 // Easing's tick with the book full: every station of a cycle around the aircraft eased (the
 // radius the follow radius), each tick 10 s on, so that every one is due a step: the window
 // asks each station, plans its step and writes it. The figure following's tick is held to.
