@@ -8,6 +8,42 @@
 #include "realweather/station_id.h"
 #include "realweather/utc_time.h"
 
+void UrlPut(UrlWriter& w, const char* text, size_t length) {
+    if (w.Failed || length >= w.Size - w.Length) {
+        w.Failed = true;
+        return;
+    }
+    std::memcpy(w.Out + w.Length, text, length);
+    w.Length += length;
+    w.Out[w.Length] = 0;
+}
+
+void UrlPut(UrlWriter& w, const char* text) { UrlPut(w, text, std::strlen(text)); }
+
+void UrlPutDigits(UrlWriter& w, int64_t value, int32_t width) {
+    char digits[24];
+    int32_t n = 0;
+    do {
+        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while ((value > 0 || n < width) && n < static_cast<int32_t>(sizeof digits));
+    UrlPut(w, digits + sizeof digits - n, static_cast<size_t>(n));
+}
+
+void UrlPutHundredths(UrlWriter& w, int64_t hundredths) {
+    if (hundredths < 0) {
+        UrlPut(w, "-");
+        hundredths = -hundredths;
+    }
+    UrlPutDigits(w, hundredths / 100, 1);
+    UrlPut(w, ".");
+    UrlPutDigits(w, hundredths % 100, 2);
+}
+
+// The slack keeps 37.5 from becoming 37.51 through the binary fraction of 3750.000000001.
+int64_t HundredthsDown(double degrees) { return static_cast<int64_t>(std::floor(degrees * 100.0 + 1e-6)); }
+int64_t HundredthsUp(double degrees) { return static_cast<int64_t>(std::ceil(degrees * 100.0 - 1e-6)); }
+
 namespace {
 
 struct Placeholder {
@@ -29,48 +65,6 @@ bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
 }
 
 // A bounded writer: once something does not fit, nothing more is written and Failed stays.
-struct UrlWriter {
-    char* Out;
-    size_t Size;
-    size_t Length;
-    bool Failed;
-};
-
-void Put(UrlWriter& w, const char* text, size_t length) {
-    if (w.Failed || length >= w.Size - w.Length) {
-        w.Failed = true;
-        return;
-    }
-    std::memcpy(w.Out + w.Length, text, length);
-    w.Length += length;
-    w.Out[w.Length] = 0;
-}
-void Put(UrlWriter& w, const char* text) { Put(w, text, std::strlen(text)); }
-
-void PutDigits(UrlWriter& w, int64_t value, int32_t width) {
-    char digits[24];
-    int32_t n = 0;
-    do {
-        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 || n < width);
-    Put(w, digits + sizeof digits - n, static_cast<size_t>(n));
-}
-
-// Hundredths written as a decimal with 2 places and '.', without "-0.00".
-void PutHundredths(UrlWriter& w, int64_t hundredths) {
-    if (hundredths < 0) {
-        Put(w, "-");
-        hundredths = -hundredths;
-    }
-    PutDigits(w, hundredths / 100, 1);
-    Put(w, ".");
-    PutDigits(w, hundredths % 100, 2);
-}
-
-// The slack keeps 37.5 from becoming 37.51 through the binary fraction of 3750.000000001.
-int64_t HundredthsDown(double degrees) { return static_cast<int64_t>(std::floor(degrees * 100.0 + 1e-6)); }
-int64_t HundredthsUp(double degrees) { return static_cast<int64_t>(std::ceil(degrees * 100.0 - 1e-6)); }
 
 bool StartUrl(const ReportSource& source, char* out, size_t outSize, UrlWriter* w) {
     if (out == nullptr || outSize == 0) return false;
@@ -78,23 +72,23 @@ bool StartUrl(const ReportSource& source, char* out, size_t outSize, UrlWriter* 
     // A source that was never parsed (or whose parse failed) has no template: nothing to build.
     if (source.Template[0] == 0 || source.PlaceholderLength == 0) return false;
     *w = UrlWriter{out, outSize, 0, false};
-    Put(*w, source.Template, source.PlaceholderAt);
+    UrlPut(*w, source.Template, source.PlaceholderAt);
     return true;
 }
 
 bool FinishUrl(const ReportSource& source, int64_t askedTime, UrlWriter& w) {
     const char* rest = source.Template + source.PlaceholderAt + source.PlaceholderLength;
-    Put(w, rest);
+    UrlPut(w, rest);
     if (askedTime != REPORT_NOW) {
         if (askedTime < 0) w.Failed = true;
         const UtcDate d = UtcDateFromUnix(askedTime);
-        Put(w, std::strchr(source.Template, '?') != nullptr ? "&date=" : "?date=");
-        PutDigits(w, d.Year, 4);
-        PutDigits(w, d.Month, 2);
-        PutDigits(w, d.Day, 2);
-        Put(w, "_");
-        PutDigits(w, d.Hour, 2);
-        PutDigits(w, d.Minute, 2);
+        UrlPut(w, std::strchr(source.Template, '?') != nullptr ? "&date=" : "?date=");
+        UrlPutDigits(w, d.Year, 4);
+        UrlPutDigits(w, d.Month, 2);
+        UrlPutDigits(w, d.Day, 2);
+        UrlPut(w, "_");
+        UrlPutDigits(w, d.Hour, 2);
+        UrlPutDigits(w, d.Minute, 2);
     }
     if (w.Failed) w.Out[0] = 0;
     return !w.Failed;
@@ -219,8 +213,8 @@ bool ReportBuildStationsUrl(const ReportSource& source, const char (*ids)[5], in
     for (int32_t i = first; i < end; ++i) {
         char id[STATION_ID_SIZE];
         if (!ReadStationId(ids[i], id)) continue;
-        if (written > 0) Put(w, ",");
-        Put(w, id, 4);
+        if (written > 0) UrlPut(w, ",");
+        UrlPut(w, id, 4);
         ++written;
     }
     if (written == 0) {
@@ -292,12 +286,12 @@ bool ReportBuildAreaUrl(const ReportSource& source, const GeoBox& box, int64_t a
         out[0] = 0;
         return false;
     }
-    PutHundredths(w, HundredthsDown(box.MinLat));
-    Put(w, ",");
-    PutHundredths(w, HundredthsDown(box.MinLon));
-    Put(w, ",");
-    PutHundredths(w, HundredthsUp(box.MaxLat));
-    Put(w, ",");
-    PutHundredths(w, HundredthsUp(box.MaxLon));
+    UrlPutHundredths(w, HundredthsDown(box.MinLat));
+    UrlPut(w, ",");
+    UrlPutHundredths(w, HundredthsDown(box.MinLon));
+    UrlPut(w, ",");
+    UrlPutHundredths(w, HundredthsUp(box.MaxLat));
+    UrlPut(w, ",");
+    UrlPutHundredths(w, HundredthsUp(box.MaxLon));
     return FinishUrl(source, askedTime, w);
 }

@@ -58,6 +58,23 @@ struct UrlStart {
     size_t End;         // where the path or the query begins
 };
 bool ReadUrlStart(const char* text, size_t length, UrlStart* start);
+
+// Writing a URL into a fixed buffer: each piece whole or the writer failed (and stays so).
+struct UrlWriter {
+    char* Out;
+    size_t Size;
+    size_t Length;
+    bool Failed;
+};
+void UrlPut(UrlWriter& w, const char* text, size_t length);
+void UrlPut(UrlWriter& w, const char* text);
+// value in at least width digits, zeros in front.
+void UrlPutDigits(UrlWriter& w, int64_t value, int32_t width);
+// Hundredths as a decimal with 2 places and '.' whatever the locale, no "-0.00".
+void UrlPutHundredths(UrlWriter& w, int64_t hundredths);
+// Degrees in hundredths, rounded down or up.
+int64_t HundredthsDown(double degrees);
+int64_t HundredthsUp(double degrees);
 // Whether a URL may carry a character as it is: ASCII, no blank or control character, none of
 // "#<>\^`{|} (a fragment is never sent; braces only in a placeholder).
 bool IsUrlTextCharacter(char c);

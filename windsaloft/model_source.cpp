@@ -53,77 +53,33 @@ bool ReadPathAndPlaceholders(const char* text, size_t length, size_t at) {
     return (seen & REQUIRED_PLACES) == REQUIRED_PLACES;
 }
 
-// A bounded writer: once something does not fit, nothing more is written and Failed stays.
-struct UrlWriter {
-    char* Out;
-    size_t Size;
-    size_t Length;
-    bool Failed;
-};
-
-void Put(UrlWriter& w, const char* text, size_t length) {
-    if (w.Failed || length >= w.Size - w.Length) {
-        w.Failed = true;
-        return;
-    }
-    std::memcpy(w.Out + w.Length, text, length);
-    w.Length += length;
-    w.Out[w.Length] = 0;
-}
-void Put(UrlWriter& w, const char* text) { Put(w, text, std::strlen(text)); }
-
-void PutDigits(UrlWriter& w, int64_t value, int32_t width) {
-    char digits[24];
-    int32_t n = 0;
-    do {
-        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while ((value > 0 || n < width) && n < static_cast<int32_t>(sizeof digits));
-    Put(w, digits + sizeof digits - n, static_cast<size_t>(n));
-}
-
-// Hundredths of a degree as a decimal with 2 places and '.' whatever the locale, no "-0.00".
-void PutHundredths(UrlWriter& w, int64_t hundredths) {
-    if (hundredths < 0) {
-        Put(w, "-");
-        hundredths = -hundredths;
-    }
-    PutDigits(w, hundredths / 100, 1);
-    Put(w, ".");
-    PutDigits(w, hundredths % 100, 2);
-}
-
-// The slack keeps 37.5 from becoming 37.51 through the binary fraction of 3750.000000001.
-int64_t HundredthsDown(double degrees) { return static_cast<int64_t>(std::floor(degrees * 100.0 + 1e-6)); }
-int64_t HundredthsUp(double degrees) { return static_cast<int64_t>(std::ceil(degrees * 100.0 - 1e-6)); }
-
 void PutPlaceholder(UrlWriter& w, Placeholder p, const ModelRequest& request) {
     const UtcDate run = UtcDateFromUnix(request.Run);
     switch (p) {
         case PLACE_DATE:
-            PutDigits(w, run.Year, 4);
-            PutDigits(w, run.Month, 2);
-            PutDigits(w, run.Day, 2);
+            UrlPutDigits(w, run.Year, 4);
+            UrlPutDigits(w, run.Month, 2);
+            UrlPutDigits(w, run.Day, 2);
             return;
         case PLACE_HOUR:
-            return PutDigits(w, run.Hour, 2);
+            return UrlPutDigits(w, run.Hour, 2);
         case PLACE_FHOUR:
-            return PutDigits(w, request.ForecastHour, 3);
+            return UrlPutDigits(w, request.ForecastHour, 3);
         case PLACE_LEVELS:
             for (int32_t hpa : MODEL_LEVELS_HPA) {
-                Put(w, "&lev_");
-                PutDigits(w, hpa, 1);
-                Put(w, "_mb=on");
+                UrlPut(w, "&lev_");
+                UrlPutDigits(w, hpa, 1);
+                UrlPut(w, "_mb=on");
             }
             return;
         case PLACE_SOUTH:
-            return PutHundredths(w, HundredthsDown(request.Box.MinLat));
+            return UrlPutHundredths(w, HundredthsDown(request.Box.MinLat));
         case PLACE_NORTH:
-            return PutHundredths(w, HundredthsUp(request.Box.MaxLat));
+            return UrlPutHundredths(w, HundredthsUp(request.Box.MaxLat));
         case PLACE_WEST:
-            return PutHundredths(w, HundredthsDown(request.Box.MinLon));
+            return UrlPutHundredths(w, HundredthsDown(request.Box.MinLon));
         default:
-            return PutHundredths(w, HundredthsUp(request.Box.MaxLon));
+            return UrlPutHundredths(w, HundredthsUp(request.Box.MaxLon));
     }
 }
 
@@ -179,7 +135,7 @@ bool ModelBuildUrl(const ModelSource& source, const ModelRequest& request, char*
     for (size_t at = 0; at < length && !w.Failed;) {
         const Placeholder p = text[at] == '{' ? PlaceholderAt(text + at, length - at) : PLACEHOLDER_COUNT;
         if (p == PLACEHOLDER_COUNT) {
-            Put(w, text + at, 1);
+            UrlPut(w, text + at, 1);
             ++at;
             continue;
         }
