@@ -144,15 +144,17 @@ TickFigures TimedRealWeatherTick() {
     return figures;
 }
 
-void BM_RealWeatherFollowCycle(benchmark::State& state) {
+// The program over the corpus's stations with the aircraft at KMSP; the answer of the reports
+// of the stations nearest to it into body. False (the benchmark skipped) when either is missing.
+bool StartProgramAroundAircraft(benchmark::State& state, std::string* body) {
     if (!StationTableLoadFile(CorpusStations, CorpusDefaultPath().c_str())) {
         state.SkipWithError("corpus not found");
-        return;
+        return false;
     }
-    const std::string body = NearestReportsBody(FOLLOW_STATIONS);
-    if (body.empty()) {
+    *body = NearestReportsBody(FOLLOW_STATIONS);
+    if (body->empty()) {
         state.SkipWithError("too few stations of the corpus around the aircraft");
-        return;
+        return false;
     }
     StandinOptions options = StandinDefaultOptions();
     options.TickIntervalMs = 0;
@@ -164,8 +166,14 @@ void BM_RealWeatherFollowCycle(benchmark::State& state) {
     if (!StartRealWeatherProgram(&FollowSpace, options, BENCH_MAIN_WINDOW, BENCH_SIMULATOR, TimedModelWrite,
                                  nullptr)) {
         state.SkipWithError("no main window");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_RealWeatherFollowCycle(benchmark::State& state) {
+    std::string body;
+    if (!StartProgramAroundAircraft(state, &body)) return;
     // The reports' cycle alone: the winds aloft are another call, and easing writes later.
     WindsSetOn(false);
     Easing.RadiusNm = 0;
@@ -239,27 +247,8 @@ BENCHMARK(BM_RealWeatherFollowCycle)->UseManualTime()->Unit(benchmark::kMillisec
 // radius the follow radius), each tick 10 s on, so that every one is due a step: the window
 // asks each station, plans its step and writes it. The figure following's tick is held to.
 void BM_RealWeatherEasingTick(benchmark::State& state) {
-    if (!StationTableLoadFile(CorpusStations, CorpusDefaultPath().c_str())) {
-        state.SkipWithError("corpus not found");
-        return;
-    }
-    const std::string body = NearestReportsBody(FOLLOW_STATIONS);
-    if (body.empty()) {
-        state.SkipWithError("too few stations of the corpus around the aircraft");
-        return;
-    }
-    StandinOptions options = StandinDefaultOptions();
-    options.TickIntervalMs = 0;
-    options.AircraftOnGlobal = false;
-    options.LoadedStations = &CorpusStations;
-    options.AircraftPlaced = true;
-    options.AircraftLatitude = AIRCRAFT_LATITUDE;
-    options.AircraftLongitude = AIRCRAFT_LONGITUDE;
-    if (!StartRealWeatherProgram(&FollowSpace, options, BENCH_MAIN_WINDOW, BENCH_SIMULATOR, TimedModelWrite,
-                                 nullptr)) {
-        state.SkipWithError("no main window");
-        return;
-    }
+    std::string body;
+    if (!StartProgramAroundAircraft(state, &body)) return;
     WindsSetOn(false);
     Easing.RadiusNm = FOLLOW_RADIUS_NM;
     Easing.SpeedUp = 1;

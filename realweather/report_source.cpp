@@ -64,8 +64,6 @@ bool StartsWithNoCase(const char* text, size_t length, const char* prefix) {
     return true;
 }
 
-// A bounded writer: once something does not fit, nothing more is written and Failed stays.
-
 bool StartUrl(const ReportSource& source, char* out, size_t outSize, UrlWriter* w) {
     if (out == nullptr || outSize == 0) return false;
     out[0] = 0;
