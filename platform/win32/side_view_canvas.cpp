@@ -1,6 +1,6 @@
 // The side view's canvas: the DIB section the picture is painted into, the pixels written
-// into it directly, and the state of its DC (pens, brush) kept so that no GDI call is made
-// that would change nothing.
+// into it directly, and the state of its DC (clip, pens, brush) set up only when GDI draws
+// and kept so that no GDI call is made that would change nothing.
 #include "platform/win32/side_view_internal.h"
 // After windows.h (through the header above): the string store needs its types.
 #include <intrin.h>
@@ -121,9 +121,10 @@ bool MakeCanvas(HDC windowDc, int width, int height) {
     return true;
 }
 
-void DrawOnly(HDC dc, const RECT* parts, int count) {
+void DrawOnly(const RECT* parts, int count) {
     Pixels.PartCount = 0;
     Pixels.Around = {};
+    Pixels.GdiSetUp = false;
     for (int i = 0; i < count && i < SIDE_VIEW_MOST_PARTS; i++) {
         const RECT part = {parts[i].left > 0 ? parts[i].left : 0, parts[i].top > 0 ? parts[i].top : 0,
                            parts[i].right < Pixels.Width ? parts[i].right : Pixels.Width,
@@ -132,6 +133,14 @@ void DrawOnly(HDC dc, const RECT* parts, int count) {
         Pixels.Parts[Pixels.PartCount++] = part;
         UnionRect(&Pixels.Around, &Pixels.Around, &part);
     }
+}
+
+void UseGdi(HDC dc) {
+    Pixels.GdiDrew = true;
+    if (Pixels.GdiSetUp) return;
+    Pixels.GdiSetUp = true;
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, GetStockObject(DC_BRUSH));
     const RECT& around = Pixels.Around;
     SelectClipRgn(dc, nullptr);
     if (Pixels.PartCount > 1) {
@@ -298,10 +307,58 @@ void FramePixels(const RECT& box, COLORREF colour) {
     FillPixels({box.right - 1, box.top, box.right, box.bottom}, colour);
 }
 
+void DashedPixelLine(int x0, int y0, int x1, int y1, int dash, int gap, COLORREF colour) {
+    if (dash <= 0) return;
+    PixelsReady();
+    const uint32_t pixel = PixelOf(colour);
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
+    const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    // The pattern counts from the line's first pixel, whatever part is drawn.
+    for (int along = 0; x0 != x1 || y0 != y1; along++) {
+        if (along % (dash + gap) < dash && InParts(x0, y0))
+            Pixels.Bits[static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0] = pixel;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += stepY;
+        }
+    }
+}
+
+void BlendCoverage(int left, int top, const uint32_t* coverage, int width, int height, int stride,
+                   COLORREF colour, const RECT& cut) {
+    RECT area = {left, top, left + width, top + height};
+    if (!IntersectRect(&area, &area, &cut) || !IntersectRect(&area, &area, &Pixels.Around)) return;
+    PixelsReady();
+    const uint32_t over = PixelOf(colour);
+    // One channel, the low byte of each.
+    const auto mix = [](uint32_t under, uint32_t text, uint32_t covered) {
+        const uint32_t part = covered & 0xFF;
+        return ((under & 0xFF) * (255 - part) + (text & 0xFF) * part + 127) / 255;
+    };
+    for (int y = area.top; y < area.bottom; y++) {
+        const uint32_t* from = coverage + static_cast<size_t>(y - top) * static_cast<size_t>(stride);
+        uint32_t* row = Pixels.Bits + static_cast<size_t>(y) * static_cast<size_t>(Pixels.Width);
+        for (int x = area.left; x < area.right; x++) {
+            const uint32_t covered = from[x - left] & 0xFFFFFF;
+            // Parts may overlap: InParts asks once per pixel, so none is blended twice.
+            if (covered == 0 || !InParts(x, y)) continue;
+            const uint32_t under = row[x];
+            row[x] = mix(under >> 16, over >> 16, covered >> 16) << 16 |
+                     mix(under >> 8, over >> 8, covered >> 8) << 8 | mix(under, over, covered);
+        }
+    }
+}
+
 void ForgetDrawingState() { State = {CLR_INVALID, CLR_INVALID, nullptr, 0xFFFFFFFF}; }
 
 void UsePen(HDC dc, COLORREF colour, int width, int style) {
-    Pixels.GdiDrew = true;  // a line follows
+    UseGdi(dc);  // a line follows
     HPEN pen = PenOf(colour, width > 0 ? width : 1, style);
     if (pen == State.Pen) return;
     SelectObject(dc, pen);
@@ -309,14 +366,10 @@ void UsePen(HDC dc, COLORREF colour, int width, int style) {
 }
 
 void UseBrush(HDC dc, COLORREF colour) {
+    UseGdi(dc);
     if (colour == State.Brush) return;
     SetDCBrushColor(dc, colour);
     State.Brush = colour;
-}
-
-void Line(HDC dc, int x0, int y0, int x1, int y1) {
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
 }
 
 void ReleasePens() {

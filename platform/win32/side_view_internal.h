@@ -31,9 +31,10 @@ inline RECT AsRect(const SideRect& r) { return {r.Left, r.Top, r.Right, r.Bottom
 COLORREF Mix(COLORREF from, COLORREF to, int part, int whole);
 
 // ---- side_view_canvas: the picture's pixels, a top-down 32-bit DIB section kept selected in
-// a memory DC, made anew only for another size. Fills, frames, domes, ticks, streaks and barbs
-// are written into it directly (under Wine every GDI call costs microseconds, a row of pixels
-// far less); GDI draws the texts, the profiles, the dashed freezing levels and a calm's circle.
+// a memory DC, made anew only for another size. Fills, frames, domes, ticks, streaks, barbs,
+// the profiles, the dashed freezing levels and the texts are written into it directly (under
+// Wine every GDI call costs microseconds, a row of pixels far less); GDI draws only a calm's
+// circle, the focus mark and a text the glyph atlas cannot give.
 struct Canvas {
     HDC Dc;
     HBITMAP Bitmap;
@@ -41,7 +42,8 @@ struct Canvas {
     uint32_t* Bits;
     int Width;
     int Height;
-    bool GdiDrew;  // GDI may hold drawing back: flushed before a pixel is written
+    bool GdiDrew;   // GDI may hold drawing back: flushed before a pixel is written
+    bool GdiSetUp;  // the DC's clip, background mode and brush set for the drawing under way
     // The parts being drawn, inside the canvas, and the rectangle around them: pixel writes
     // and GDI are cut to them.
     RECT Parts[SIDE_VIEW_MOST_PARTS];
@@ -55,7 +57,10 @@ bool MakeCanvas(HDC windowDc, int width, int height);
 void ReleaseCanvas();
 // Drawing from now on is cut to the parts (and to the canvas), by the pixel writes and by
 // GDI; count 1 to SIDE_VIEW_MOST_PARTS.
-void DrawOnly(HDC dc, const RECT* parts, int count);
+void DrawOnly(const RECT* parts, int count);
+// Before a GDI call of the drawing under way: the DC cut to its parts, once per drawing (a
+// drawing that never calls GDI makes no GDI call for it either).
+void UseGdi(HDC dc);
 // True when box meets a part being drawn.
 bool MeetsPart(const RECT& box);
 // box filled, cut to the parts being drawn.
@@ -66,6 +71,13 @@ void PixelLine(int x0, int y0, int x1, int y1, COLORREF colour);
 // Lines from ends[i][0] down to ends[i][1], the last pixel left out, at most MOST_STEEP_LINES.
 constexpr int MOST_STEEP_LINES = 10;
 void SteepLinesPixels(const POINT (*ends)[2], int count, COLORREF colour);
+// PixelLine's pixels in dashes of dash pixels with gap pixels between, from (x0, y0) on.
+void DashedPixelLine(int x0, int y0, int x1, int y1, int dash, int gap, COLORREF colour);
+// colour laid over the canvas as much as coverage says, a channel at a time (0 to 255 in
+// each of a pixel's red, green and blue): width x height pixels of rows stride apart, placed
+// at left, top, cut to cut and to the parts being drawn.
+void BlendCoverage(int left, int top, const uint32_t* coverage, int width, int height, int stride,
+                   COLORREF colour, const RECT& cut);
 // A triangle filled and edged in one colour, as a one-pixel pen and a brush draw it.
 void TrianglePixels(const POINT (&corners)[3], COLORREF colour);
 // The edge of box inside it, as a one-pixel pen frames a GDI rectangle.
@@ -84,26 +96,22 @@ extern DrawingState State;
 void ForgetDrawingState();
 void UsePen(HDC dc, COLORREF colour, int width, int style = PS_SOLID);
 void UseBrush(HDC dc, COLORREF colour);
-void Line(HDC dc, int x0, int y0, int x1, int y1);
 void ReleasePens();
 
-// ---- side_view_text: the pane's font, and its texts drawn a colour at a time.
+// ---- side_view_text: the pane's font and its glyph atlas.
 extern int TextFontCell;  // the font's cell height in pixels
-// Selects the font of the layout's text height, made anew for another height.
-void SelectTextFont(HDC dc);
+// The font of the layout's text height and its atlas, made anew (measured in dc) for another
+// height; nothing is selected into dc.
+void PrepareTextFont(HDC dc);
 void ReleaseTextFont();
-// Before each drawing: no text waits.
-void ForgetWaitingTexts();
-// One line of text in box, clipped to it: left, centred or right, and centred upright.
+// One line of text in box, left, centred or right, and centred upright; cut to box when
+// wider than it.
 void Text(HDC dc, const char* text, const RECT& box, UINT align, COLORREF colour = TEXT);
-// The waiting texts drawn, all of them or only if box lies over one of them.
-void SendTexts(HDC dc);
-void SendTextsUnder(HDC dc, const RECT& box);
 void UseTextLook(HDC dc, COLORREF colour, UINT align);
 
 // ---- side_view_shapes: one shape of the layout, and the profiles through the points.
 void DrawShape(HDC dc, const SideShape& s);
-void DrawProfile(HDC dc, SideShapeKind kind, COLORREF colour);
+void DrawProfile(SideShapeKind kind, COLORREF colour);
 constexpr COLORREF DAY = RGB(210, 30, 30);
 constexpr COLORREF DEW = RGB(20, 150, 40);
 

@@ -53,10 +53,9 @@ void DrawBackground() {
     FillPixels({plot.left, plot.bottom, plot.right, plot.bottom + Scaled(2)}, GROUND);
 }
 
-void DrawProfiles(HDC dc, uint32_t kinds) {
-    SendTexts(dc);
-    if (kinds & (1u << SHAPE_TEMPERATURE_POINT)) DrawProfile(dc, SHAPE_TEMPERATURE_POINT, DAY);
-    if (kinds & (1u << SHAPE_DEW_POINT_POINT)) DrawProfile(dc, SHAPE_DEW_POINT_POINT, DEW);
+void DrawProfiles(uint32_t kinds) {
+    if (kinds & (1u << SHAPE_TEMPERATURE_POINT)) DrawProfile(SHAPE_TEMPERATURE_POINT, DAY);
+    if (kinds & (1u << SHAPE_DEW_POINT_POINT)) DrawProfile(SHAPE_DEW_POINT_POINT, DEW);
 }
 
 // The keyboard's layer, while the pane has the focus: a dotted frame around its box.
@@ -65,10 +64,11 @@ void DrawFocusMark(HDC dc) {
     if (!SideViewKeyBox(&key)) return;
     RECT box = AsRect(key);
     InflateRect(&box, 2, 2);
+    UseGdi(dc);
     SetTextColor(dc, TEXT);
     SetBkColor(dc, RGB(255, 255, 255));
     DrawFocusRect(dc, &box);
-    Pixels.GdiDrew = true;
+    State.Text = TEXT;
 }
 
 // The stale parts drawn anew, cut to the canvas (all of it when it was not drawn yet); the
@@ -103,11 +103,17 @@ void DrawAndCopy(HDC dc, const RECT* asked) {
     if (asked != nullptr)
         BitBlt(dc, asked->left, asked->top, asked->right - asked->left, asked->bottom - asked->top, Pixels.Dc,
                asked->left, asked->top, SRCCOPY);
+    // After a refresh, the rectangle around the parts drawn in one copy: around them the
+    // canvas holds what the window shows, and under Wine a copy to the window costs more to
+    // start than its pixels (the window's pixels reach the X server as one rectangle anyway).
+    RECT around = {};
     for (int32_t i = 0; i < drawn.Count && asked == nullptr; i++) {
-        const SideRect& part = drawn.Parts[i];
-        BitBlt(dc, part.Left, part.Top, part.Right - part.Left, part.Bottom - part.Top, Pixels.Dc, part.Left,
-               part.Top, SRCCOPY);
+        const RECT part = AsRect(drawn.Parts[i]);
+        UnionRect(&around, &around, &part);
     }
+    if (!Empty(around))
+        BitBlt(dc, around.left, around.top, around.right - around.left, around.bottom - around.top, Pixels.Dc,
+               around.left, around.top, SRCCOPY);
     if (timed) {
         QueryPerformanceCounter(&shown);
         LogPaint(Pixels.Dc, Focused, drawn, start, drawnAt, shown);
@@ -131,12 +137,9 @@ void MarkStale(const RECT* part) {
 }
 
 void DrawPicture(HDC dc, const RECT* parts, int count, bool focused, uint32_t kinds) {
-    DrawOnly(dc, parts, count);
+    DrawOnly(parts, count);
     ForgetDrawingState();
-    ForgetWaitingTexts();
-    SetBkMode(dc, TRANSPARENT);
-    SelectObject(dc, GetStockObject(DC_BRUSH));
-    SelectTextFont(dc);
+    PrepareTextFont(dc);
     DrawBackground();
     const SideViewLayout& layout = SidePane.Layout;
     bool profilesDrawn = false;
@@ -144,17 +147,15 @@ void DrawPicture(HDC dc, const RECT* parts, int count, bool focused, uint32_t ki
         const SideShape& s = layout.Shapes[i];
         // The temperature lines lie over the bands and under the barbs and the caption.
         if (!profilesDrawn && (s.Kind == SHAPE_WIND_BARB || s.Kind == SHAPE_CAPTION)) {
-            DrawProfiles(dc, kinds);
+            DrawProfiles(kinds);
             profilesDrawn = true;
         }
         if (!(kinds & (1u << s.Kind))) continue;
         if (!MeetsPart(Reached(s))) continue;
-        if (s.Kind != SHAPE_SCALE_LABEL && s.Kind != SHAPE_CAPTION) SendTextsUnder(dc, AsRect(s.Box));
         DrawShape(dc, s);
     }
     // No barb and no caption (no wind, a pane too low for the caption): nothing came after them.
-    if (!profilesDrawn) DrawProfiles(dc, kinds);
-    SendTexts(dc);
+    if (!profilesDrawn) DrawProfiles(kinds);
     if (focused) DrawFocusMark(dc);
 }
 

@@ -168,15 +168,15 @@ void DrawBarb(HDC dc, const SideShape& s) {
 
 // A dashed line across the weather area, "0 C" above its left end.
 void DrawFreezingLevel(HDC dc, const SideShape& s) {
-    UsePen(dc, FREEZING, 1, PS_DASH);
-    Line(dc, s.From.X, s.From.Y, s.To.X, s.To.Y);
+    // The dashes of a one-pixel dashed pen, device pixels at any DPI.
+    DashedPixelLine(s.From.X, s.From.Y, s.To.X, s.To.Y, 18, 6, FREEZING);
     const RECT label = {s.From.X + Scaled(2), s.From.Y - SidePane.Layout.TextHeight - 1, s.To.X, s.From.Y};
     Text(dc, "0 C", label, TA_LEFT, FREEZING);
 }
 
 }  // namespace
 
-void DrawProfile(HDC dc, SideShapeKind kind, COLORREF colour) {
+void DrawProfile(SideShapeKind kind, COLORREF colour) {
     POINT points[TEMPERATURE_CAPACITY];
     int count = 0;
     for (int32_t i = 0; i < SidePane.Layout.Count && count < TEMPERATURE_CAPACITY; i++) {
@@ -184,7 +184,7 @@ void DrawProfile(HDC dc, SideShapeKind kind, COLORREF colour) {
         if (s.Kind == kind) points[count++] = {s.From.X, s.From.Y};
     }
     if (count == 0) return;
-    // Only the lines that meet the part being drawn: a GDI call for nothing costs as much.
+    // Only the lines that meet the parts being drawn.
     const auto meets = [](POINT a, POINT b) {
         RECT box = {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, (a.x > b.x ? a.x : b.x) + 1,
                     (a.y > b.y ? a.y : b.y) + 1};
@@ -192,21 +192,16 @@ void DrawProfile(HDC dc, SideShapeKind kind, COLORREF colour) {
         return MeetsPart(box);
     };
     if (count == 1) {
-        if (!meets(points[0], points[0])) return;
-        UsePen(dc, colour, 1);
-        Line(dc, points[0].x - Scaled(2), points[0].y, points[0].x + Scaled(2), points[0].y);
+        if (meets(points[0], points[0]))
+            PixelLine(points[0].x - Scaled(2), points[0].y, points[0].x + Scaled(2), points[0].y, colour);
         return;
     }
-    int first = 0, last = count - 2;  // the segments from points[first] to points[last + 1]
-    while (first <= last && !meets(points[first], points[first + 1])) first++;
-    while (last >= first && !meets(points[last], points[last + 1])) last--;
-    if (first > last) return;
-    // Two pixels wide as two one-pixel lines: a wide pen costs many times more under Wine.
-    UsePen(dc, colour, 1);
-    const int drawn = last - first + 2;
-    Polyline(dc, points + first, drawn);
-    for (int i = first; i < first + drawn; i++) points[i].x++;
-    Polyline(dc, points + first, drawn);
+    // Two pixels wide, each segment's last pixel left to the next as a polyline leaves it.
+    for (int i = 0; i + 1 < count; i++) {
+        if (!meets(points[i], points[i + 1])) continue;
+        PixelLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, colour);
+        PixelLine(points[i].x + 1, points[i].y, points[i + 1].x + 1, points[i + 1].y, colour);
+    }
 }
 
 void DrawShape(HDC dc, const SideShape& s) {
