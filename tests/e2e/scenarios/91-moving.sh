@@ -9,8 +9,12 @@
 # "shown") names the side view's states each program is measured in: "shown hidden" adds a
 # pass with the pane hidden through View > Side View, shown again before the program closes
 # (the choice is kept in the settings), the figure a shown pane's refreshes are held to.
+# "turns" measures one program with the Temperature list changing, the pane shown and hidden
+# in turns (NIMBREL_FIGURE_TURNS of each, 6 by default, 15 s each): the machine's drifts
+# between programs fall on both alike, and the ratio of the two medians is printed.
 #   NIMBREL_EXE_BEFORE=/path/to/old/nimbrel.exe NIMBREL_FIGURE_ROUNDS=3 tests/e2e/scenarios.sh moving
 #   NIMBREL_FIGURE_PANES="shown hidden" scripts/test moving
+#   NIMBREL_FIGURE_PANES=turns NIMBREL_EXE_BEFORE=/path/to/old/nimbrel.exe scripts/test moving
 
 # x_server_us: CPU time of the X server the session started, or nothing when unknown.
 x_server_us() {
@@ -77,6 +81,29 @@ moving_figures() {
   stop_standin
 }
 
+# pane_turns LABEL: one program measured with the pane shown and hidden in turns, the
+# Temperature list changing each second; each state twice in a row, so that neither always
+# follows the other.
+pane_turns() {
+  local label=$1 turn state=shown turns=${NIMBREL_FIGURE_TURNS:-6} a
+  start_standin "moving-$1-turns" --tick-ms 0
+  a=$(appdata)
+  [ -n "$a" ] && rm -f "$a/Nimbrel/Nimbrel.ini"
+  start_program
+  drive wait-title "$t_aircraft" 30 + wait-rows Temperature 2 10 + control 20 4 + sleep 2000 >/dev/null
+  for turn in $(seq 1 $((2 * turns))); do
+    measure_moving "$label, the Temperature list changing each second, pane $state in turns" 15
+    if [ $((turn % 2)) -eq 1 ]; then
+      if [ "$state" = shown ]; then state=hidden; else state=shown; fi
+      drive command 40120 + sleep 1500 >/dev/null
+    fi
+  done
+  [ "$state" = hidden ] && drive command 40120 + sleep 300 >/dev/null
+  drive control 20 0 >/dev/null
+  stop_program close
+  stop_standin
+}
+
 scenario_moving() {
   # The lists follow a moving weather, and the user's row stays where the user put it.
   start_standin moving --tick-ms 0
@@ -110,15 +137,17 @@ scenario_moving() {
   figure "${before:+after: }$after"
   for round in $(seq 1 "$rounds"); do
     for pane in ${NIMBREL_FIGURE_PANES:-shown}; do
+      local measure=moving_figures
+      [ "$pane" = turns ] && measure=pane_turns
       if [ -n "$before" ]; then
         exe=$before
-        moving_figures before "$pane"
+        $measure before "$pane"
       fi
       exe=$after
-      if [ -n "$before" ]; then moving_figures after "$pane"; else moving_figures "this build" "$pane"; fi
+      if [ -n "$before" ]; then $measure after "$pane"; else $measure "this build" "$pane"; fi
     done
   done
-  if [ "$rounds" -gt 1 ]; then
+  if [ "$rounds" -gt 1 ] || [[ " ${NIMBREL_FIGURE_PANES:-} " == *" turns "* ]]; then
     printf '%s\n' "${!moving_program[@]}" | sort >"$work/moving-labels"
     while read -r label; do
       # shellcheck disable=SC2086
@@ -126,5 +155,15 @@ scenario_moving() {
         -v r="$rounds" 'BEGIN { printf "median of %d rounds, CPU per refresh, %s: %.2f ms; X server %s", r, l, p / 1000,
         x == "" ? "unknown" : sprintf("%.2f ms", x / 1000) }')"
     done <"$work/moving-labels"
+    local shown hidden
+    for label in before after "this build"; do
+      # shellcheck disable=SC2086
+      shown=$(median ${moving_program["$label, the Temperature list changing each second, pane shown in turns"]:-})
+      # shellcheck disable=SC2086
+      hidden=$(median ${moving_program["$label, the Temperature list changing each second, pane hidden in turns"]:-})
+      [ -n "$shown" ] && [ -n "$hidden" ] && [ "$hidden" -gt 0 ] &&
+        figure "$(awk -v l="$label" -v s="$shown" -v h="$hidden" 'BEGIN {
+          printf "%s, the Temperature list changing, pane shown / hidden in turns: %.2f (target at most 1.1)", l, s / h }')"
+    done
   fi
 }
