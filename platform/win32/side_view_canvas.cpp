@@ -62,6 +62,27 @@ int PartHolding(int x0, int y0, int x1, int y1) {
     return -1;
 }
 
+// The line's pixels one by one, each written only inside the parts being drawn: dash pixels
+// on, gap off, counted from (x0, y0); the last pixel left out.
+void LineInParts(int x0, int y0, int x1, int y1, int dash, int gap, uint32_t pixel) {
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
+    const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (int along = 0; x0 != x1 || y0 != y1; along++) {
+        if (along % (dash + gap) < dash && InParts(x0, y0))
+            Pixels.Bits[static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0] = pixel;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += stepY;
+        }
+    }
+}
+
 // box filled, cut to the canvas already.
 void FillInside(const RECT& box, uint32_t pixel) {
     const size_t count = static_cast<size_t>(box.right - box.left);
@@ -88,12 +109,7 @@ COLORREF Mix(COLORREF from, COLORREF to, int part, int whole) {
                channel(GetBValue(from), GetBValue(to)));
 }
 
-bool MakeCanvas(HDC windowDc, int width, int height) {
-    if (Pixels.Dc == nullptr) {
-        Pixels.Dc = CreateCompatibleDC(windowDc);
-        if (Pixels.Dc == nullptr) return false;
-    }
-    if (Pixels.Bitmap != nullptr && Pixels.Width == width && Pixels.Height == height) return true;
+HBITMAP MakePixelBitmap(HDC dc, int width, int height, uint32_t** bits) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -101,19 +117,32 @@ bool MakeCanvas(HDC windowDc, int width, int height) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr) {
+    void* made = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &made, nullptr, 0);
+    if (bitmap == nullptr || made == nullptr) {
         if (bitmap != nullptr) DeleteObject(bitmap);
-        return false;
+        return nullptr;
     }
+    *bits = static_cast<uint32_t*>(made);
+    return bitmap;
+}
+
+bool MakeCanvas(HDC windowDc, int width, int height) {
+    if (Pixels.Dc == nullptr) {
+        Pixels.Dc = CreateCompatibleDC(windowDc);
+        if (Pixels.Dc == nullptr) return false;
+    }
+    if (Pixels.Bitmap != nullptr && Pixels.Width == width && Pixels.Height == height) return true;
+    uint32_t* bits = nullptr;
+    HBITMAP bitmap = MakePixelBitmap(windowDc, width, height, &bits);
+    if (bitmap == nullptr) return false;
     HGDIOBJ previous = SelectObject(Pixels.Dc, bitmap);
     if (Pixels.Bitmap != nullptr)
         DeleteObject(Pixels.Bitmap);
     else
         Pixels.FirstBitmap = previous;
     Pixels.Bitmap = bitmap;
-    Pixels.Bits = static_cast<uint32_t*>(bits);
+    Pixels.Bits = bits;
     Pixels.Width = width;
     Pixels.Height = height;
     Pixels.Parts[0] = Pixels.Around = {0, 0, width, height};
@@ -200,38 +229,26 @@ void FillPixels(RECT box, COLORREF colour) {
 void PixelLine(int x0, int y0, int x1, int y1, COLORREF colour) {
     PixelsReady();
     const uint32_t pixel = PixelOf(colour);
+    if (PartHolding(x0, y0, x1, y1) < 0) {
+        LineInParts(x0, y0, x1, y1, 1, 0, pixel);
+        return;
+    }
+    // Both ends in one part, a rectangle, so is every pixel between: a pointer walks, unchecked.
     const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
     const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
     int error = dx + dy;
-    if (PartHolding(x0, y0, x1, y1) >= 0) {
-        // Both ends in one part, a rectangle, so is every pixel between: a pointer walks, unchecked.
-        uint32_t* at = Pixels.Bits + static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0;
-        const ptrdiff_t rowStep = stepY * static_cast<ptrdiff_t>(Pixels.Width);
-        for (int left = dx > -dy ? dx : -dy; left > 0; left--) {
-            *at = pixel;
-            const int twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                at += stepX;
-            }
-            if (twice <= dx) {
-                error += dx;
-                at += rowStep;
-            }
-        }
-        return;
-    }
-    while (x0 != x1 || y0 != y1) {
-        if (InParts(x0, y0))
-            Pixels.Bits[static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0] = pixel;
+    uint32_t* at = Pixels.Bits + static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0;
+    const ptrdiff_t rowStep = stepY * static_cast<ptrdiff_t>(Pixels.Width);
+    for (int left = dx > -dy ? dx : -dy; left > 0; left--) {
+        *at = pixel;
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
-            x0 += stepX;
+            at += stepX;
         }
         if (twice <= dx) {
             error += dx;
-            y0 += stepY;
+            at += rowStep;
         }
     }
 }
@@ -308,26 +325,10 @@ void FramePixels(const RECT& box, COLORREF colour) {
 }
 
 void DashedPixelLine(int x0, int y0, int x1, int y1, int dash, int gap, COLORREF colour) {
-    if (dash <= 0) return;
+    if (dash <= 0 || gap < 0) return;
     PixelsReady();
-    const uint32_t pixel = PixelOf(colour);
-    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
-    const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
-    int error = dx + dy;
     // The pattern counts from the line's first pixel, whatever part is drawn.
-    for (int along = 0; x0 != x1 || y0 != y1; along++) {
-        if (along % (dash + gap) < dash && InParts(x0, y0))
-            Pixels.Bits[static_cast<size_t>(y0) * static_cast<size_t>(Pixels.Width) + x0] = pixel;
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x0 += stepX;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y0 += stepY;
-        }
-    }
+    LineInParts(x0, y0, x1, y1, dash, gap, PixelOf(colour));
 }
 
 void BlendCoverage(int left, int top, const uint32_t* coverage, int width, int height, int stride,

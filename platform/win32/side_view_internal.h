@@ -52,6 +52,9 @@ struct Canvas {
 };
 extern Canvas Pixels;
 
+// A top-down 32-bit DIB section of width x height and its pixels; nullptr when GDI could not
+// make one.
+HBITMAP MakePixelBitmap(HDC dc, int width, int height, uint32_t** bits);
 // A canvas of width x height selected into Pixels.Dc; false when GDI could not make one.
 bool MakeCanvas(HDC windowDc, int width, int height);
 void ReleaseCanvas();
@@ -107,7 +110,6 @@ void ReleaseTextFont();
 // One line of text in box, left, centred or right, and centred upright; cut to box when
 // wider than it.
 void Text(HDC dc, const char* text, const RECT& box, UINT align, COLORREF colour = TEXT);
-void UseTextLook(HDC dc, COLORREF colour, UINT align);
 
 // ---- side_view_shapes: one shape of the layout, and the profiles through the points.
 void DrawShape(HDC dc, const SideShape& s);

@@ -73,17 +73,9 @@ bool MakeAtlas(HDC like) {
     }
     HDC dc = CreateCompatibleDC(like);
     if (dc == nullptr) return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -TextFontCell;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr) {
-        if (bitmap != nullptr) DeleteObject(bitmap);
+    uint32_t* bits = nullptr;
+    HBITMAP bitmap = MakePixelBitmap(dc, width, TextFontCell, &bits);
+    if (bitmap == nullptr) {
         DeleteDC(dc);
         return false;
     }
@@ -100,17 +92,28 @@ bool MakeAtlas(HDC like) {
     }
     GdiFlush();
     // Dark where covered: turned around, a pixel's channels are its coverage.
-    uint32_t* coverage = static_cast<uint32_t*>(bits);
-    for (size_t i = 0; i < pixels; i++) coverage[i] = ~coverage[i] & 0xFFFFFF;
+    for (size_t i = 0; i < pixels; i++) bits[i] = ~bits[i] & 0xFFFFFF;
     SelectObject(dc, firstFont);
     SelectObject(dc, firstBitmap);
     DeleteDC(dc);
     Glyphs.Bitmap = bitmap;
-    Glyphs.Bits = static_cast<const uint32_t*>(bits);
+    Glyphs.Bits = bits;
     Glyphs.Width = width;
     Glyphs.Pad = pad;
     FindInk();
     return true;
+}
+
+void UseTextLook(HDC dc, COLORREF colour, UINT align) {
+    Pixels.GdiDrew = true;
+    if (colour != State.Text) {
+        SetTextColor(dc, colour);
+        State.Text = colour;
+    }
+    if (align != State.Align) {
+        SetTextAlign(dc, align | TA_TOP | TA_NOUPDATECP);
+        State.Align = align;
+    }
 }
 
 // A text the atlas cannot give (a character outside it, no atlas): drawn by GDI, cut to box.
@@ -153,18 +156,6 @@ void ReleaseTextFont() {
     if (TextFont != nullptr) DeleteObject(TextFont);
     TextFont = nullptr;
     TextFontHeight = 0;
-}
-
-void UseTextLook(HDC dc, COLORREF colour, UINT align) {
-    Pixels.GdiDrew = true;
-    if (colour != State.Text) {
-        SetTextColor(dc, colour);
-        State.Text = colour;
-    }
-    if (align != State.Align) {
-        SetTextAlign(dc, align | TA_TOP | TA_NOUPDATECP);
-        State.Align = align;
-    }
 }
 
 void Text(HDC dc, const char* text, const RECT& box, UINT align, COLORREF colour) {
