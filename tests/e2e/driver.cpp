@@ -58,11 +58,12 @@
 //                                          whether the main window takes input, where the
 //                                          keyboard focus is, how many such boxes are open
 //   error-box-ok SECONDS                   presses OK on that box
-//   probe-responsive SECONDS PERIOD_MS TIMEOUT_MS [STOPFILE]
+//   probe-responsive SECONDS PERIOD_MS TIMEOUT_MS [STOPFILE [PAUSEFILE]]
 //                                          sends WM_NULL to the main window every PERIOD_MS
-//                                          until SECONDS are over (or STOPFILE exists); prints
-//                                          every probe not answered within TIMEOUT_MS, then
-//                                          the count and the longest wait
+//                                          until SECONDS are over (or STOPFILE exists), none
+//                                          while PAUSEFILE exists; prints every probe not
+//                                          answered within TIMEOUT_MS, then the count and
+//                                          the longest wait
 //   check-printable TIMEOUT_MS             reads the title and every cell of every list, each
 //                                          message bounded by TIMEOUT_MS, and prints every
 //                                          text with a byte outside printable ASCII (as \xNN)
@@ -1077,7 +1078,10 @@ int ProbeResponsive(int words, char* argv[]) {
     const DWORD period = static_cast<DWORD>(std::atoi(argv[1]));
     const DWORD timeout = static_cast<DWORD>(std::atoi(argv[2]));
     const char* stopFile = words > 3 ? argv[3] : nullptr;
-    unsigned probes = 0, slow = 0;
+    // While a scenario takes a screenshot: the capture holds the X server, and a program
+    // whose X calls wait meanwhile is slowed by the harness, not by itself.
+    const char* pauseFile = words > 4 ? argv[4] : nullptr;
+    unsigned probes = 0, slow = 0, paused = 0;
     DWORD longest = 0, longestAt = 0;
     // A stall: from the first probe of a row that went unanswered until the window
     // answered again. The time-out caps each wait; a stall shows how long it really was.
@@ -1086,6 +1090,12 @@ int ProbeResponsive(int words, char* argv[]) {
     bool gone = false;
     while (MsLeft(deadline) > 0) {
         if (stopFile != nullptr && GetFileAttributesA(stopFile) != INVALID_FILE_ATTRIBUTES) break;
+        if (pauseFile != nullptr && GetFileAttributesA(pauseFile) != INVALID_FILE_ATTRIBUTES) {
+            ++paused;
+            stalled = false;  // a stall's length is unknown across the pause
+            Sleep(period);
+            continue;
+        }
         HWND main = MainWindow();
         const DWORD sent = GetTickCount();
         if (main == nullptr) {
@@ -1122,9 +1132,9 @@ int ProbeResponsive(int words, char* argv[]) {
         const int rest = static_cast<int>(sent + period - GetTickCount());
         if (rest > 0) Sleep(static_cast<DWORD>(rest));
     }
-    std::printf("probes %u slow %u longest-ms %lu at %.1f s longest-stall-ms %lu at %.1f s\n", probes, slow,
-                static_cast<unsigned long>(longest), longestAt / 1000.0,
-                static_cast<unsigned long>(longestStall), longestStallAt / 1000.0);
+    std::printf("probes %u slow %u longest-ms %lu at %.1f s longest-stall-ms %lu at %.1f s paused %u\n",
+                probes, slow, static_cast<unsigned long>(longest), longestAt / 1000.0,
+                static_cast<unsigned long>(longestStall), longestStallAt / 1000.0, paused);
     return slow == 0 && !gone ? 0 : 1;
 }
 
@@ -1797,7 +1807,7 @@ const CommandEntry COMMANDS[] = {
     {"take-sections", 2, 3, TakeSections},
     {"error-box", 1, 1, ErrorBox},
     {"error-box-ok", 1, 1, ErrorBoxOk},
-    {"probe-responsive", 3, 4, ProbeResponsive},
+    {"probe-responsive", 3, 5, ProbeResponsive},
     {"check-printable", 1, 1, CheckPrintable},
     {"tab-wait", 1, 1, TabWait},
     {"widths", 0, 0, Widths},

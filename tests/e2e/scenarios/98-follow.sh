@@ -8,8 +8,9 @@
 # title; each fault of the service (204, 400, 429 with and without Retry-After, 500, an
 # HTML page, garbage, 5 MB, a dripping and a silent server, a closed port) writes nothing,
 # leaves a station's block as it was and says why in the title. A WM_NULL probe every
-# 200 ms runs all along. Figures: the probe's worst answer, the window's CPU per tick of a
-# 100-station cycle, the growth of the program's resident memory over several cycles.
+# 200 ms runs all along but for the screenshots. Figures: the probe's worst answer, the
+# window's CPU per tick of a 100-station cycle, the growth of the program's resident memory
+# over several cycles.
 # Screenshots of the title with a status in build/e2e (the program runs in a Wine virtual
 # desktop for them: without a window manager no caption is drawn).
 
@@ -37,9 +38,19 @@ follow_off() {
   drive wait-title "$t_aircraft" 10 >/dev/null
 }
 
+# The probe running (its pause file), if any: a screenshot pauses it.
+probe_pause_file=
+
 follow_shot() {
   local shot=$work/$1.png
+  # The capture grabs the X server: a probe waiting meanwhile would time the harness. The
+  # pause is waited out past a probe already sent (its period and time-out are 200 ms at most).
+  if [ -n "$probe_pause_file" ]; then
+    touch "$probe_pause_file"
+    sleep 0.5
+  fi
   import -window root "$shot" 2>/dev/null
+  [ -n "$probe_pause_file" ] && rm -f "$probe_pause_file"
   mkdir -p "$root/build/e2e"
   [ -s "$shot" ] && cp "$shot" "$root/build/e2e/"
 }
@@ -57,18 +68,20 @@ follow_desktop() {
 
 follow_probe_pid=
 # follow_probe_start FILE: WM_NULL to the main window every 200 ms, each waited for up to
-# 200 ms, until FILE.stop exists.
+# 200 ms, until FILE.stop exists; none while FILE.pause exists.
 follow_probe_start() {
-  rm -f "$1" "$1.stop"
-  wine "$driver" probe-responsive 900 200 200 "$(winepath -w "$1.stop" 2>/dev/null)" 2>/dev/null |
-    tr -d '\r' >"$1" &
+  rm -f "$1" "$1.stop" "$1.pause"
+  wine "$driver" probe-responsive 900 200 200 "$(winepath -w "$1.stop" 2>/dev/null)" \
+    "$(winepath -w "$1.pause" 2>/dev/null)" 2>/dev/null | tr -d '\r' >"$1" &
   follow_probe_pid=$!
+  probe_pause_file=$1.pause
 }
 follow_probe_stop() {
   [ -n "$follow_probe_pid" ] || return
   touch "$1.stop"
   await_exit "$follow_probe_pid" 100
   follow_probe_pid=
+  probe_pause_file=
   sed 's/^/  probe | /' "$1" | tail -n 8
 }
 

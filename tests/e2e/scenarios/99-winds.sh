@@ -6,8 +6,9 @@
 # surface layer, the world's levels at its position within the precision asked; the title names
 # the run and hour. Then the model's service cuts its answer, and answers 503: the stations are
 # written with their reports and keep the upper layers they had, and the title says why. A
-# WM_NULL probe every 200 ms, each waited for 100 ms, runs all along. Figures: the window's CPU
-# per tick, the model's calls. A screenshot of KDEN's side view with the winds aloft in build/e2e.
+# WM_NULL probe every 200 ms, each waited for 100 ms, runs all along but for the screenshot (which
+# grabs the X server). Figures: the window's CPU per tick, the model's calls. A screenshot of
+# KDEN's side view with the winds aloft in build/e2e.
 
 winds_radius_nm=60
 
@@ -78,10 +79,11 @@ scenario_winds() {
   check "the stand-in knows the hour's stations" wait_received '^stations [0-9]+ ' 10
   follow_start_program "$dir"
   check "connected, on the aircraft's weather" has_title "$t_aircraft"
-  rm -f "$dir/probe.txt" "$dir/probe.txt.stop"
-  wine "$driver" probe-responsive 600 200 100 "$(winepath -w "$dir/probe.txt.stop" 2>/dev/null)" 2>/dev/null |
-    tr -d '\r' >"$dir/probe.txt" &
+  rm -f "$dir/probe.txt" "$dir/probe.txt.stop" "$dir/probe.txt.pause"
+  wine "$driver" probe-responsive 600 200 100 "$(winepath -w "$dir/probe.txt.stop" 2>/dev/null)" \
+    "$(winepath -w "$dir/probe.txt.pause" 2>/dev/null)" 2>/dev/null | tr -d '\r' >"$dir/probe.txt" &
   local probe_pid=$!
+  probe_pause_file=$dir/probe.txt.pause
 
   # ---- a cycle around KDEN with the winds aloft
   winds_mark "$dir"
@@ -119,11 +121,13 @@ print(day + hour * 3600 if day + hour * 3600 <= now else day - 86400 + hour * 36
 
   touch "$dir/probe.txt.stop"
   await_exit "$probe_pid" 100
+  probe_pause_file=
   local probes slow longest
   read -r probes slow longest < <(sed -n 's/^probes \([0-9]*\) slow \([0-9]*\) longest-ms \([0-9]*\).*/\1 \2 \3/p' "$dir/probe.txt")
   sed 's/^/  probe | /' "$dir/probe.txt" | tail -n 4
   check "the window answered every probe within 100 ms (${slow:-?} of ${probes:-?} did not)" \
     test "${slow:-1}" -eq 0 -a "${probes:-0}" -gt 0
+  check "the probe paused for the screenshot" grep -qE ' paused [1-9][0-9]*$' "$dir/probe.txt"
   local cpu_max ticks
   read -r cpu_max ticks < <(tr -d '\r' <"$dir/times.txt" 2>/dev/null | awk '/^stations=/ {
       for (i = 2; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] + 0 }
