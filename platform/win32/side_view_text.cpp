@@ -104,8 +104,8 @@ bool MakeAtlas(HDC like) {
     return true;
 }
 
+// After UseGdi: the text's colour and alignment, set only when they change.
 void UseTextLook(HDC dc, COLORREF colour, UINT align) {
-    Pixels.GdiDrew = true;
     if (colour != State.Text) {
         SetTextColor(dc, colour);
         State.Text = colour;
